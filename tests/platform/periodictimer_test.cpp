@@ -1,0 +1,159 @@
+#include "platform/PeriodicTimer.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+using namespace qx;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Probe {
+    std::atomic<int32_t> count{0};
+    std::atomic<bool> inside{false};
+    std::atomic<std::thread::id> thread{};
+    int sleepMs = 0;
+    int32_t killOwnAfter = 0; // kill the own timer at this count
+    std::atomic<int> killResult{-1};
+};
+
+void tick(int32_t id, intptr_t user)
+{
+    auto *p = reinterpret_cast<Probe *>(user);
+    p->inside = true;
+    p->thread = std::this_thread::get_id();
+    int32_t n = p->count.fetch_add(1) + 1;
+    if (p->sleepMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(p->sleepMs));
+    if (p->killOwnAfter && n == p->killOwnAfter)
+        p->killResult = killPeriodic(id) ? 1 : 0;
+    p->inside = false;
+}
+
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds limit = 5000ms)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(PeriodicTimer, RefusesBadArguments)
+{
+    Probe p;
+    EXPECT_EQ(startPeriodic(0, tick, intptr_t(&p)), 0);
+    EXPECT_EQ(startPeriodic(-5, tick, intptr_t(&p)), 0);
+    EXPECT_EQ(startPeriodic(10, nullptr, 0), 0);
+    EXPECT_FALSE(killPeriodic(0));
+    EXPECT_FALSE(killPeriodic(123456));
+}
+
+TEST(PeriodicTimer, CountsAtAboutItsRateOnItsOwnThreadUntilKilled)
+{
+    Probe p;
+    const auto start = std::chrono::steady_clock::now();
+    int32_t id = startPeriodic(20, tick, intptr_t(&p));
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(periodicRunning(id));
+    ASSERT_TRUE(waitFor([&] { return p.count >= 10; }));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 190ms); // ten periods of 20 ms, never early
+    EXPECT_NE(p.thread.load(), std::this_thread::get_id());
+    EXPECT_TRUE(killPeriodic(id));
+    EXPECT_FALSE(periodicRunning(id));
+    const int32_t after = p.count;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(p.count, after);
+    EXPECT_FALSE(killPeriodic(id)); // a second stop has no effect
+}
+
+TEST(PeriodicTimer, KillWaitsForARunningCallback)
+{
+    Probe p;
+    p.sleepMs = 80;
+    int32_t id = startPeriodic(5, tick, intptr_t(&p));
+    ASSERT_TRUE(waitFor([&] { return p.inside.load(); }));
+    EXPECT_TRUE(killPeriodic(id));
+    EXPECT_FALSE(p.inside); // the callback had finished when kill returned
+    const int32_t after = p.count;
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(p.count, after);
+}
+
+TEST(PeriodicTimer, ACallbackCanKillItsOwnTimer)
+{
+    Probe p;
+    p.killOwnAfter = 3;
+    int32_t id = startPeriodic(5, tick, intptr_t(&p));
+    ASSERT_TRUE(waitFor([&] { return p.killResult != -1; }));
+    EXPECT_EQ(p.killResult, 1);
+    std::this_thread::sleep_for(40ms);
+    EXPECT_EQ(p.count, 3);
+    EXPECT_FALSE(periodicRunning(id));
+    EXPECT_FALSE(killPeriodic(id));
+}
+
+TEST(PeriodicTimer, TwentyTwoTimersRunSideBySide)
+{
+    std::vector<Probe> probes(22);
+    std::vector<int32_t> ids;
+    for (auto &p : probes)
+        ids.push_back(startPeriodic(10, tick, intptr_t(&p)));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_NE(ids[i], 0);
+        for (size_t j = 0; j < i; ++j)
+            ASSERT_NE(ids[i], ids[j]);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        for (auto &p : probes)
+            if (p.count < 5)
+                return false;
+        return true;
+    }));
+    // Stopping one leaves the others running.
+    EXPECT_TRUE(killPeriodic(ids[0]));
+    const int32_t stopped = probes[0].count;
+    const int32_t other = probes[21].count;
+    ASSERT_TRUE(waitFor([&] { return probes[21].count >= other + 3; }));
+    EXPECT_EQ(probes[0].count, stopped);
+    for (size_t i = 1; i < ids.size(); ++i)
+        EXPECT_TRUE(killPeriodic(ids[i]));
+}
+
+// The seconds counters' pattern: increments with fetch_add on the timer
+// thread, resets with store on this thread. A reset is never undone.
+namespace {
+std::atomic<int32_t> counter{0};
+void countUp(int32_t, intptr_t) { counter.fetch_add(1); }
+} // namespace
+
+TEST(PeriodicTimer, ResetsMeetingIncrementsAreNeverLost)
+{
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 4; ++i)
+        ids.push_back(startPeriodic(1, countUp, 0));
+    int lost = 0;
+    for (int i = 0; i < 3000; ++i) {
+        counter.store(1'000'000);
+        counter.store(0);
+        if (counter.load() >= 1'000'000)
+            ++lost;
+        if (i % 100 == 0)
+            std::this_thread::sleep_for(1ms);
+    }
+    for (int32_t id : ids)
+        EXPECT_TRUE(killPeriodic(id));
+    EXPECT_EQ(lost, 0);
+    counter.store(0);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(counter.load(), 0);
+}

@@ -8,6 +8,7 @@
 #include "DevSim.h"
 #include "common/Loopback.h"
 #include "common/ShortSecond.h"
+#include "platform/PeriodicTimer.h"
 #include "platform/Second.h"
 
 #include <QCoreApplication>
@@ -70,14 +71,57 @@ private:
     bool running_ = false;
 };
 
+// The simulated device's clock driven by a periodic timer of the program's
+// second on the program's timer thread, beside the seconds counters: one
+// device second a tick. The program's seconds and the device's then stand
+// still together when a busy machine holds that thread back, and catch up
+// together, so what a test reads of the two differs by the phase of their
+// ticks alone. (A clock of the device's own, the simulated device's loop,
+// would run on while the timer thread waits, and the two would differ by
+// however long the machine held one of them.)
+class DeviceClock {
+public:
+    DeviceClock() = default;
+    ~DeviceClock() { stop(); }
+    DeviceClock(const DeviceClock &) = delete;
+    DeviceClock &operator=(const DeviceClock &) = delete;
+
+    void start(sim::DevSim *sim)
+    {
+        stop();
+        id_ = startPeriodic(secondMs(), &DeviceClock::tick, reinterpret_cast<intptr_t>(sim));
+    }
+    // No tick runs after it returns: the device may go.
+    void stop()
+    {
+        if (id_)
+            killPeriodic(id_);
+        id_ = 0;
+    }
+
+private:
+    static void tick(int32_t, intptr_t user)
+    {
+        reinterpret_cast<sim::DevSim *>(user)->withDevice([](sim::SimDevice &d) { d.advance(1); });
+    }
+    int32_t id_ = 0;
+};
+
 // A discharge the device runs on while no program reads it, with the
 // program's own timers: type 21 ("QM-16", firmware 1.05) at 1.20 A down to
 // 3.00 V on a large cell of 3.96 V without internal resistance (the same
 // voltage under load, all test long). The program's second is 100 ms; the
-// device's clock keeps pace with it and it reports once a second.
+// device's clock ticks with the program's seconds (DeviceClock) and it
+// reports once a second.
 class RanOnFixture : public SimLinkFixture {
 protected:
     static constexpr const char *LogName = "qx-QM-16-COM3-1-1.bak";
+
+    void TearDown() override
+    {
+        clock.stop();
+        SimLinkFixture::TearDown();
+    }
 
     void startDevice()
     {
@@ -87,7 +131,8 @@ protected:
         o.type = 21;
         o.firmware = 105;
         o.rate = ShortSecond::perRealSecond();
-        o.speed = ShortSecond::perRealSecond();
+        o.speed = 0; // the clock below moves it
+        clock.stop();
         sim = std::make_unique<sim::DevSim>(o);
         ASSERT_TRUE(sim->start()) << sim->error().toStdString();
         sim->withDevice([](sim::SimDevice &d) {
@@ -96,6 +141,7 @@ protected:
             b.capacityAh = 1000;
             b.soc = 0.8;
         });
+        clock.start(sim.get());
     }
     bool waitFor(const std::function<bool()> &pred) { return waitUntil(pred, 20000); }
     bool sent(int op) const
@@ -222,6 +268,7 @@ protected:
     }
 
     ShortSecond second{100};
+    DeviceClock clock;
 };
 
 

@@ -28,6 +28,9 @@ protected:
     void SetUp() override
     {
         w = &open();
+        // The status line's clock would write line 0 whenever a second
+        // turns, between any two pictures: the tests tick it themselves.
+        w->Timer1->stop();
         w->show();
         ASSERT_TRUE(test::waitUntil([&] { return w->lstInfo(0).viewport()->isVisible(); }, 3000));
         test::settleFor(50);

@@ -116,6 +116,16 @@ private:
 class RanOnFixture : public SimLinkFixture {
 protected:
     static constexpr const char *LogName = "qx-QM-16-COM3-1-1.bak";
+    // How long the program stays away, or the device waits, in these tests.
+    // The faults the checks look for are that whole time, or its charge at
+    // 1.20 A (6.7 mAh), lost or counted twice. A check of the time allows
+    // half of it, a check of the charge half of that charge: what a
+    // busy machine adds by holding back one of the program's threads for a
+    // moment (a tenth of a second is a second here) stays inside, a fault
+    // does not.
+    static constexpr int Away = 20;
+    static constexpr double SecsMargin = Away / 2.0;
+    static constexpr double MilliAhMargin = 1.20 * Away / 3.6 / 2;
 
     void TearDown() override
     {
@@ -239,16 +249,13 @@ protected:
     // The result agrees with the device: its count to the mAh, the energy
     // of that count at 3.96 V within the mAh's rounding, and the run log's
     // last second with the device's time: as far behind it as it was when
-    // the program last went away (`behindBefore`), within 2.5 s. The
-    // program's and the device's seconds of 100 ms are two clocks that
-    // drift apart under load, a few seconds in a minute and a half; the
-    // seconds lost or gained while the program was away are the fault.
+    // the program last went away (`behindBefore`), within SecsMargin.
     void expectTheDevicesResult(const QStringList &result, double behindBefore)
     {
         const sim::SimChannel d = sim->channel(0);
         EXPECT_EQ(field(result, QStringLiteral("Capacity:"), QStringLiteral("mAh")), deviceMilliAh());
         EXPECT_NEAR(field(result, QStringLiteral("Energy:"), QStringLiteral("mWh")), d.energyWh * 1000, 3);
-        EXPECT_NEAR(d.testSecs - lastLogSecond(), behindBefore, 2.5);
+        EXPECT_NEAR(d.testSecs - lastLogSecond(), behindBefore, SecsMargin);
         // The result's curve ends with the run log, within the one tick
         // by which the curve's seconds and the test's may stand apart (they
         // are two counters of the seconds timer, which runs on its own

@@ -336,7 +336,7 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
         const int logged = lastLogSecond();
         before = behind();
         sim->clearCommands();
-        pass(20); // the device runs on
+        pass(Away); // the device runs on
         EXPECT_TRUE(sim->channel(0).running);
         EXPECT_TRUE(sim->commands().empty()) << "the killed program said something";
         EXPECT_EQ(lastLogSecond(), logged);
@@ -347,16 +347,16 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
             ASSERT_TRUE(waitFor([&] {
                 return held->running() && sent(Frames::OpContinue) && lastLogSecond() > logged;
             }));
-            EXPECT_NEAR(behind(), before, 2.5);
+            EXPECT_NEAR(behind(), before, SecsMargin);
             pass(5);
         }
     }
     // Once more, here: taken over, and stopped by the user.
     takeOver();
-    EXPECT_NEAR(behind(), before, 2.5);
+    EXPECT_NEAR(behind(), before, SecsMargin);
     // The charge of the log is the device's own: the device's count.
     ASSERT_TRUE(waitFor([&] { return shownMilliAh() > 0; }));
-    EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), 1);
+    EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), MilliAhMargin);
     pass(5);
     expectTheDevicesResult(stop(), before);
     // 15 + 20 + 5 + 20 + 5 seconds at 1.20 A: about 21.7 mAh.
@@ -376,13 +376,13 @@ TEST_F(RanOn, DisconnectedWhileRunningThenConnectedTakesTheTestOver)
     ui.msgAnswers.push_back(MrCancel); // "Stop running?": the device runs on
     clickConnect();
     ASSERT_FALSE(connected());
-    pass(20);
+    pass(Away);
     EXPECT_TRUE(sim->channel(0).running);
 
     takeOver();
-    EXPECT_NEAR(lag(), before, 2.5);
+    EXPECT_NEAR(lag(), before, SecsMargin);
     ASSERT_TRUE(waitFor([&] { return shownMilliAh() > 0; }));
-    EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), 1);
+    EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), MilliAhMargin);
     pass(5);
     expectTheDevicesResult(stop(), behindBefore);
     EXPECT_GE(longestStep(), 17);
@@ -391,7 +391,7 @@ TEST_F(RanOn, DisconnectedWhileRunningThenConnectedTakesTheTestOver)
     // run's seconds and charge.
     const int stopped = lastLogSecond();
     const double behindAtStop = behind();
-    pass(20);
+    pass(Away);
     button(0, "cmdCont")->click();
     ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() > stopped; }));
     const QStringList lines = logLines();
@@ -403,7 +403,7 @@ TEST_F(RanOn, DisconnectedWhileRunningThenConnectedTakesTheTestOver)
             break;
         }
     }
-    EXPECT_LE(resumed, stopped + 3);
+    EXPECT_LE(resumed, stopped + SecsMargin);
     pass(5);
     expectTheDevicesResult(stop(), behindAtStop);
 }

@@ -451,6 +451,57 @@ TEST_F(Chart, ZoomPanAndRestoreByMouse)
     EXPECT_EQ(g.MaxY(1), 10);
 }
 
+// A zoom near the end of a long run (0 .. 999999 s; 2000 s a pixel): the
+// band from x 519 to the right axis gives 937999 .. 999999, a window of
+// 62000 that does not divide the range. The bar's last step (r(161.29) - 10
+// = 151, where the zoom puts it) shows the run's end; its arrows step a
+// tenth of the window from the start and reach the end again.
+TEST_F(Chart, TheScrollBarsLastStepShowsTheEndOfTheRange)
+{
+    g.set_MaxX(999999);
+    g.set_Size(true);
+    g.DrawCurve();
+    drag(g.picGraph(), Qt::LeftButton, {519, 60}, {560, 160});
+    ASSERT_TRUE(g.Large());
+    QScrollBar *bar = g.HScroll1();
+    EXPECT_EQ(bar->maximum(), 151);
+    EXPECT_EQ(bar->value(), 151);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(g.MinX(), 0);
+    EXPECT_EQ(g.MaxX(), 62000);
+    for (int k = 0; k < 150; ++k)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(g.MinX(), 930000);
+    EXPECT_EQ(g.MaxX(), 992000);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // at the end: stays
+    EXPECT_EQ(bar->value(), 151);
+    EXPECT_EQ(g.MaxX(), 999999);
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+
+    // Back to the full view, and a zoom to 935999 .. 997999 (band 518 ..
+    // 549), whose value r(150.97) = 151 leaves the bar's value as it was:
+    // the window still lands on that step, the end, where the arrows could
+    // not bring it otherwise.
+    qx::test::sendMouse(g.picGraph(), QEvent::MouseButtonPress, {300, 100}, Qt::LeftButton);
+    qx::test::sendMouse(g.picGraph(), QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton);
+    ASSERT_FALSE(g.Large());
+    drag(g.picGraph(), Qt::LeftButton, {518, 60}, {549, 160});
+    ASSERT_TRUE(g.Large());
+    EXPECT_EQ(bar->value(), 151);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+}
+
 TEST_F(Chart, AZoomedViewTheHostEnteredIsLeftForTheRangesItHadSet)
 {
     QWidget *s = g.picGraph();

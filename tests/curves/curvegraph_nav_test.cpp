@@ -135,14 +135,17 @@ TEST(ChartZoom, ScrollBarAndPan)
         {0, 100, 100, 0, 0, 0},               // the whole range: nowhere to go
         {0, 100, 101, 0, 0, 0},
     };
-    for (auto c : bars) {
+    auto zoomOf = [](float fullMin, float fullMax, float width) {
         ZoomState zc;
-        zc.FullMinX = c.fullMin;
-        zc.FullMaxX = c.fullMax;
-        zc.ZoomWidth = c.width;
+        zc.FullMinX = fullMin;
+        zc.FullMaxX = fullMax;
+        zc.ZoomWidth = width;
+        return zc;
+    };
+    for (auto c : bars) {
         ChartProps q;
         q.MinX = c.minX;
-        const ScrollSetup got = scrollForZoom(q, zc);
+        const ScrollSetup got = scrollForZoom(q, zoomOf(c.fullMin, c.fullMax, c.width));
         EXPECT_EQ(got.maximum, c.maximum) << c.width;
         EXPECT_EQ(got.value, c.value) << c.width;
     }
@@ -166,12 +169,8 @@ TEST(ChartZoom, ScrollBarAndPan)
         {0, 100, 101, 0, 0, 100},    // wider than the range: cut at its end
     };
     for (auto c : cases) {
-        ZoomState zc;
-        zc.FullMinX = c.fullMin;
-        zc.FullMaxX = c.fullMax;
-        zc.ZoomWidth = c.width;
         ChartProps q;
-        panTo(q, zc, c.v);
+        panTo(q, zoomOf(c.fullMin, c.fullMax, c.width), c.v);
         EXPECT_EQ(q.MinX, c.minX) << c.fullMax << " " << c.width << " " << c.v;
         EXPECT_EQ(q.MaxX, c.maxX) << c.fullMax << " " << c.width << " " << c.v;
     }

@@ -669,20 +669,28 @@ std::string pixels(const QImage &img, QRgb c, const QRect &r, bool in)
 
 std::string outside(const QImage &img, QRgb c, const QRect &r) { return pixels(img, c, r, false); }
 
-// Voltage (curve 0, blue) rising 0 .. 20 V and current (curve 1, red) at
-// 5 A over a 60 s run, a point a second; no legends, so every blue or red
-// pixel is a curve's.
-struct RunChart : Chart {
+// The current (curve 1, red) shown on value axis 1; no legends, so every
+// blue or red pixel is a curve's.
+struct CurrentChart : Chart {
     void SetUp() override
     {
         Chart::SetUp();
         for (int i = 0; i < 5; ++i)
             g.set_ShowLegend(i, false);
-        g.set_CurveLineColor(0, 0xFF0000);
         g.set_CurveLineColor(1, 0x0000FF);
-        g.set_ShowCurve(0, true);
         g.set_ShowCurve(1, true);
         g.set_CurveAxesY(1, 1);
+    }
+};
+
+// Voltage (curve 0, blue) rising 0 .. 20 V and current at 5 A over a 60 s
+// run, a point a second.
+struct RunChart : CurrentChart {
+    void SetUp() override
+    {
+        CurrentChart::SetUp();
+        g.set_CurveLineColor(0, 0xFF0000);
+        g.set_ShowCurve(0, true);
         for (int s = 0; s <= 60; ++s) {
             g.AddXY(0, float(s), float(s) / 3);
             g.AddXY(1, float(s), 5);
@@ -754,19 +762,13 @@ namespace {
 // Some pixel of colour c inside r.
 bool anyIn(const QImage &img, QRgb c, const QRect &r) { return !pixels(img, c, r, true).empty(); }
 
-// The current of a test (curve 1, red, on value axis 1), a point a second
-// over 0 .. 60 s on the 600 x 300 chart with lines one pixel wide: t s at
-// pixel 50 + t / 0.12; i A on an axis lo .. hi at row 250 - 210 (i - lo) /
-// (hi - lo).
-struct CurrentChart : Chart {
+// The current of a test alone, a point a second over 0 .. 60 s on the 600 x
+// 300 chart with lines one pixel wide: t s at pixel 50 + t / 0.12; i A on an
+// axis lo .. hi at row 250 - 210 (i - lo) / (hi - lo).
+struct TestCurrent : CurrentChart {
     void SetUp() override
     {
-        Chart::SetUp();
-        for (int i = 0; i < 5; ++i)
-            g.set_ShowLegend(i, false);
-        g.set_CurveLineColor(1, 0x0000FF);
-        g.set_ShowCurve(1, true);
-        g.set_CurveAxesY(1, 1);
+        CurrentChart::SetUp();
         g.set_Line(1);
     }
     void load(const std::vector<QPointF> &points)
@@ -795,7 +797,7 @@ const std::vector<QPointF> StopsAt58 = run([](int t) { return t <= 58 ? 1.0 : 0.
 // A value axis that leaves part of the current out: the line leaves the plot
 // area where the current crosses the axis's end and comes back where it
 // returns; nothing joins the points on either side of what is left out.
-TEST_F(CurrentChart, ACurveLeavesThePlotWhereItLeavesTheRangeAndComesBackWhereItReturns)
+TEST_F(TestCurrent, ACurveLeavesThePlotWhereItLeavesTheRangeAndComesBackWhereItReturns)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
@@ -852,7 +854,7 @@ TEST_F(CurrentChart, ACurveLeavesThePlotWhereItLeavesTheRangeAndComesBackWhereIt
 // 60 and 0.743 .. 1.086 A): the fall to 0 A leaves the zoomed range at its
 // bottom edge, three quarters of the window's height below the level,
 // 0.257 of the way from 58 s (x 466.7) to 59 s (x 508.3): at x 477.4.
-TEST_F(CurrentChart, AZoomShowsTheFallOutOfItsRange)
+TEST_F(TestCurrent, AZoomShowsTheFallOutOfItsRange)
 {
     load(StopsAt58);
     g.set_MaxY(1, 1.2f);

@@ -778,11 +778,15 @@ void CurveGraph::applyZoom()
         return;
     props_.Large = true;  // the full ranges were saved by the zoom
     const ScrollSetup s = scrollForZoom(props_, zoom_);
-    // A change of the bar's value pans at once, so the window's left end
-    // lands on the bar's steps.
-    bar_->setMinimum(0);
-    bar_->setMaximum(s.maximum);
-    bar_->setValue(s.value);
+    {
+        const QSignalBlocker quiet(bar_);
+        bar_->setMinimum(0);
+        bar_->setMaximum(s.maximum);
+        bar_->setValue(s.value);
+    }
+    // The window lands on the bar's step (the last step: the full range's
+    // end), whether or not the bar's value changed.
+    panTo(props_, zoom_, bar_->value());
     placeSurface();
     DrawCurve();
 }

@@ -74,20 +74,43 @@ void restoreFull(ChartProps &p, const ZoomState &z)
     }
 }
 
+namespace {
+
+// The scroll bar's maximum: see ScrollSetup.
+int lastScrollStep(const ZoomState &z)
+{
+    if (!(z.ZoomWidth > 0))
+        return 0;
+    const double range = double(z.FullMaxX) - z.FullMinX;
+    if (!(range > z.ZoomWidth))
+        return 0; // the window holds the whole range: nothing to scroll to
+    // The steps that bring the window's left end to the end, rounded; one at
+    // least, so a window a little narrower than the range reaches the end.
+    return std::max(1, barInt(range * 10 / z.ZoomWidth - 10));
+}
+
+} // namespace
+
 ScrollSetup scrollForZoom(const ChartProps &p, const ZoomState &z)
 {
     ScrollSetup b;
     if (!(z.ZoomWidth > 0))
         return b;
-    b.maximum = barInt((double(z.FullMaxX) - z.FullMinX) * 10 / z.ZoomWidth);
-    if (b.maximum > 10)
-        b.maximum -= 10;
+    b.maximum = lastScrollStep(z);
     b.value = barInt((double(p.MinX) - z.FullMinX) * 10 / z.ZoomWidth);
     return b;
 }
 
 void panTo(ChartProps &p, const ZoomState &z, int v)
 {
+    const int last = lastScrollStep(z);
+    if (last > 0 && v >= last) {
+        // The last step shows the end of the full range, however the
+        // steps divide it.
+        p.MaxX = z.FullMaxX;
+        p.MinX = z.FullMaxX - z.ZoomWidth;
+        return;
+    }
     const double steps = std::clamp(r(double(v) * z.ZoomWidth), -9.0e15, 9.0e15);
     p.MinX = z.FullMinX + float(int64_t(steps) / 10);
     if (p.MinX >= z.FullMaxX)

@@ -37,14 +37,22 @@ ZoomState saveFull(const ChartProps &p);
 // Puts the full ranges back (Large is the caller's business).
 void restoreFull(ChartProps &p, const ZoomState &z);
 
-// Scroll bar of the zoomed view: one step is a tenth of the zoomed window.
+// Scroll bar of the zoomed view: one step is a tenth of the zoomed window,
+// and its last step shows the end of the full range. The maximum is the
+// number of tenths that bring the window's left end to FullMaxX less the
+// window's width, rounded, at least 1 while the window is narrower than the
+// full range (0 when it is not); the value is the window's left end in
+// tenths, rounded.
 struct ScrollSetup {
     int maximum = 0;
     int value = 0;
 };
 ScrollSetup scrollForZoom(const ChartProps &p, const ZoomState &z);
 
-// Moves the zoomed window to scroll-bar value v.
+// Moves the zoomed window to scroll-bar value v: its left end v tenths of
+// the window right of FullMinX (whole numbers, towards zero), its right end
+// one window further (one more when that is odd), cut at FullMaxX. From the
+// last step on the window ends at FullMaxX and is the zoom's width wide.
 void panTo(ChartProps &p, const ZoomState &z, int v);
 
 // The x value (whole number) under pixel column X of a picture W wide.

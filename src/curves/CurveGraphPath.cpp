@@ -7,23 +7,35 @@ namespace qx::curves {
 
 namespace {
 
+// A point as pixels right of and above the plot area's lower left corner,
+// in double precision: a value far outside the ranges keeps the direction
+// of the line to it.
+struct Offset {
+    double x, y;
+};
+
+// How far the band that lines are cut to reaches beyond the plot area: more
+// than the clip's widening (half the widest line) plus half the widest line,
+// so no part that is cut away would have touched the clip.
+constexpr double BandMargin = 64;
+
 class PathBuilder {
 public:
-    PathBuilder(const ChartProps &p, const Mapper &map, int axis, std::vector<QPoint> &out,
-                std::vector<size_t> &starts)
-        : map_(map), minY_(p.MinY[axis]), maxY_(p.MaxY[axis]), yStep_(p.YStep), out_(out), starts_(starts)
+    PathBuilder(const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out, std::vector<size_t> &starts)
+        : map_(map), yStep_(p.YStep), out_(out), starts_(starts)
     {
+        // The plot area in offsets: x 0 .. W - RightMargin - 50, y 0 .. H - 90;
+        // the band held inside the mapping's pixel band.
+        const double B = PixelBand - 1;
+        lo_ = {std::max(-BandMargin, -B - 50), std::max(-BandMargin, map.H - 50 - B)};
+        hi_ = {std::min(double(W) - p.RightMargin() - 50 + BandMargin, B - 50),
+               std::min(double(map.H) - 90 + BandMargin, map.H - 50 + B)};
     }
     static bool isGap(const DataPoint &d) { return std::isnan(d.x) || std::isnan(d.y); }
-    bool inRange(const DataPoint &d) const { return !isGap(d) && d.y >= minY_ && d.y <= maxY_; }
-    bool open() const { return open_; }
     // Moves the pen to the point: a new piece begins there.
     void start(const DataPoint &d)
     {
-        const QPoint q = map_(d.x, d.y);
-        starts_.push_back(out_.size());
-        out_.push_back(q);
-        prevY_ = q.y();
+        moveTo(offsetOf(d));
         open_ = true;
     }
     // Draws on to the point (a new piece when the curve was broken).
@@ -33,26 +45,106 @@ public:
             start(d);
             return;
         }
-        const QPoint q = map_(d.x, d.y);
+        const Offset q = offsetOf(d);
         if (yStep_)
-            push(QPoint(q.x(), prevY_));
-        push(q);
-        prevY_ = q.y();
+            lineTo({q.x, pen_.y});
+        lineTo(q);
     }
     // A point that is not a number: the piece drawn so far ends.
     void breakOff() { open_ = false; }
 
 private:
+    // The offsets of a point that is a number, as the mapping computes them
+    // (so a point in the band lands on the mapping's pixel); beyond single
+    // precision in double, and a value that gives no number at the origin.
+    Offset offsetOf(const DataPoint &d) const
+    {
+        auto axis = [](float v, float min, float scale) {
+            const float f = (v - min) / scale;
+            if (std::isfinite(f))
+                return double(f);
+            const double e = (double(v) - min) / scale;
+            if (std::isnan(e))
+                return 0.0;
+            return std::isinf(e) ? std::copysign(1e300, e) : e;
+        };
+        return {axis(d.x, map_.minX, map_.xScale), axis(d.y, map_.minY, map_.yScale)};
+    }
+    bool inBand(Offset o) const { return o.x >= lo_.x && o.x <= hi_.x && o.y >= lo_.y && o.y <= hi_.y; }
+    // Pixel of an offset in the band, rounded as the mapping rounds.
+    QPoint pixel(Offset o) const
+    {
+        return QPoint(int(std::nearbyint(o.x)) + 50, map_.H - (int(std::nearbyint(o.y)) + 50));
+    }
+    void moveTo(Offset o)
+    {
+        pen_ = o;
+        drawing_ = inBand(o);
+        if (drawing_)
+            begin(o);
+    }
+    // The line from the pen to o, cut to the band: where it leaves the band
+    // the piece ends, where it comes back a new one begins, so the painter's
+    // clip cuts it at the plot area's edge where the line itself crosses.
+    void lineTo(Offset b)
+    {
+        const Offset a = pen_;
+        pen_ = b;
+        if (drawing_ && inBand(b)) {
+            push(pixel(b));
+            return;
+        }
+        double t0 = 0, t1 = 1;
+        if (!cut(a, b, t0, t1)) {
+            drawing_ = false;
+            return;
+        }
+        auto at = [&](double t) { return Offset{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; };
+        if (!drawing_)
+            begin(t0 > 0 ? at(t0) : a);
+        push(pixel(t1 < 1 ? at(t1) : b));
+        drawing_ = t1 >= 1;
+    }
+    // The part t0 .. t1 (0 at a, 1 at b) of the line a -> b inside the band;
+    // false when none is.
+    bool cut(Offset a, Offset b, double &t0, double &t1) const
+    {
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        // One edge: the line's points a + t (b - a) with p t <= q are inside it.
+        auto edge = [&](double p, double q) {
+            if (p == 0)
+                return q >= 0;
+            const double t = q / p;
+            if (p < 0) {
+                if (t > t1)
+                    return false;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0)
+                    return false;
+                t1 = std::min(t1, t);
+            }
+            return true;
+        };
+        return edge(-dx, a.x - lo_.x) && edge(dx, hi_.x - a.x) && edge(-dy, a.y - lo_.y) &&
+               edge(dy, hi_.y - a.y);
+    }
+    void begin(Offset o)
+    {
+        starts_.push_back(out_.size());
+        out_.push_back(pixel(o));
+    }
     void push(QPoint q)
     {
         if (out_.back() != q)
             out_.push_back(q);
     }
     const Mapper &map_;
-    float minY_, maxY_;
     bool yStep_;
-    bool open_ = false;
-    int prevY_ = 0;
+    bool open_ = false;    // the curve is not broken: the next point is joined
+    bool drawing_ = false; // the pen is in the band, at the end of the last piece
+    Offset pen_{0, 0};
+    Offset lo_, hi_; // the band
     std::vector<QPoint> &out_;
     std::vector<size_t> &starts_;
 };
@@ -67,13 +159,12 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     const int64_t n = c.DpCnt;
     if (n < 1)
         return;
-    const int axis = c.AxesY >= 0 && c.AxesY <= 2 ? c.AxesY : 0;
-    PathBuilder path(p, map, axis, out, starts);
+    PathBuilder path(p, map, W, out, starts);
     const DataPoint *d = c.Dp.data();
     auto visit = [&](const DataPoint &pt) {
         if (PathBuilder::isGap(pt))
             path.breakOff();
-        else if (path.inRange(pt))
+        else
             path.join(pt);
     };
     // A group of blocks goes through its lowest and highest point in their
@@ -84,10 +175,8 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         if (!g.any)
             return;
         const DataPoint &a = g.lowFirst ? g.low : g.high, &b = g.lowFirst ? g.high : g.low;
-        if (path.inRange(a))
-            path.join(a);
-        if (path.inRange(b))
-            path.join(b);
+        path.join(a);
+        path.join(b);
     };
     // Points from .. to read one by one: each run between gaps goes through
     // its lowest and highest point in their order, and every gap ends the
@@ -152,14 +241,13 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     };
 
     if (!p.Large) {
-        // Point 0 starts the path whether or not it is in range; thinning
-        // visits from point 1, groups from block 0 (point 0 again is no
-        // new pixel).
+        // Point 0 starts the path; thinning visits from point 1, groups from
+        // block 0 (point 0 again is no new pixel).
         if (!PathBuilder::isGap(d[0]))
             path.start(d[0]);
         const int64_t s = thinStep(n, W);
         walk(perGroup(s) >= 1 ? 0 : 1, n - 1, s);
-        if (path.inRange(d[n - 1]))
+        if (!PathBuilder::isGap(d[n - 1]))
             path.join(d[n - 1]);
         return;
     }
@@ -179,9 +267,9 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         if (last + 1 < n && d[last + 1].x >= p.MaxX && !(d[last].x >= p.MaxX))
             ++last;
     }
-    // The first visited point in range starts the path.
+    // The first visited point that is a number starts the path.
     walk(first, last, thinStep(last - first + 1, W));
-    if (!starts.empty() && path.inRange(d[last]))
+    if (!PathBuilder::isGap(d[last]))
         path.join(d[last]);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pixel path of one curve: the points to join, thinned to a few per
-// pixel column, with out-of-range points skipped and, for staircases, the
+// pixel column, cut to a band around the plot area and, for staircases, the
 // held level before each step. Plain arithmetic, no painting.
 #include "curves/CurveGraphAxes.h"
 #include "curves/CurveGraphData.h"
@@ -16,9 +16,20 @@ namespace qx::curves {
 // piece one after the other and `starts` the index in `out` where each
 // piece begins. A visited point whose x or y is not a number breaks the
 // curve: the piece ends before it and the next point drawn starts a new
-// one (out-of-range points are skipped and joined across as before).
-// Consecutive equal pixels are merged, so a piece of fewer than two points
-// draws nothing.
+// one. Every other visited point is joined, whatever its value: a curve
+// that leaves the value range runs out of the plot area where it crosses
+// the range's end and comes back where it returns, and the painter's clip
+// cuts it at the plot area's edge.
+//
+// Lines are cut in double precision to a band reaching 64 pixels beyond the
+// plot area (inside the mapping's pixel band): a point outside it ends the
+// piece where the line to it leaves the band, and the line coming back
+// starts a new piece where it enters. So a value however far out keeps its
+// line's direction, and the line crosses the plot area's edge where the
+// values say (within the rounding to whole pixels), rather than bent
+// towards a point held at the pixel band's edge. Points in the band land
+// on the mapping's own pixels. Consecutive equal pixels are merged, so a
+// piece of fewer than two points draws nothing.
 //
 // The zoomed view draws the points inside its x window and, where the
 // window ends between two points, the point beyond each end, so the curve
@@ -27,11 +38,10 @@ namespace qx::curves {
 // Where the thinning step spans a quarter of a block of points
 // (PointEnvelope) or more, the whole blocks in the way are read by their
 // summaries instead, in groups of about two steps: each group adds its
-// lowest and its highest point in the order they came (one out of range is
-// skipped), so no peak is lost between visited points. The points before
-// the first whole block and after the last group (the newest readings) are
-// read one by one in runs of a group's size and drawn the same way, so a
-// spike among them shows at once. A group or run holding a gap is read
+// lowest and its highest point in the order they came, so no peak is lost
+// between visited points. The points before the first whole block and after
+// the last group (the newest readings) are read one by one in runs of a
+// group's size and drawn the same way, so a spike among them shows at once. A group or run holding a gap is read
 // point by point: every stretch between gaps adds its lowest and highest
 // point and each gap ends the piece, so no line crosses a gap. The points
 // drawn stay about as many as thinning draws, and a picture of millions of

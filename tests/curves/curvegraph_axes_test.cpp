@@ -337,23 +337,42 @@ TEST(ChartMapping, RangeEndsAndTheSafeBand)
 }
 
 // Paths on a picture 600 x 290: x 0..60 over pixels 50..550 (x / 0.12 + 50),
-// y 0..20 over pixels 240..40 (240 - 10 y).
-TEST(ChartPath, OutOfRangePointsAreSkippedAndJoinedAcross)
+// y 0..20 over pixels 240..40 (240 - 10 y). Lines are cut to the band 64
+// pixels around the plot area: x -14 .. 614, y -24 .. 304.
+TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
 {
     ChartProps p;
-    // y 25 lies above MaxY 20 and is skipped; 20 and 0 are the range's ends
-    // and drawn; point 0 below MinY still starts the path.
-    const CurveRec c = curveOf({{0, -2}, {6, 1}, {12, 25}, {18, 20}, {24, 0}});
-    EXPECT_EQ(pathOf(c, p), (Pieces{{{50, 260}, {100, 230}, {200, 40}, {250, 240}}}));
+    const struct {
+        const char *what;
+        std::initializer_list<DataPoint> points;
+        Pieces path;
+    } cases[] = {
+        // 25 lies above MaxY 20, -2 below MinY: joined like the rest (the
+        // painter clips the line at the plot area's edge).
+        {"out of range, in the band", {{0, -2}, {6, 1}, {12, 25}, {18, 20}, {24, 0}},
+         {{{50, 260}, {100, 230}, {150, -10}, {200, 40}, {250, 240}}}},
+        // Offsets (0, 10) -> (50, 10000) -> (100, 10): the line leaves the
+        // band at y offset 264, 254 / 9990 of the way (x offset 1.27), and
+        // comes back 9736 / 9990 of the way down (x offset 98.73).
+        {"beyond the band", {{0, 1}, {6, 1000}, {12, 1}}, {{{50, 230}, {51, -24}}, {{149, -24}, {150, 230}}}},
+        // Offsets (0, 0) -> (500000, 600000), far past the pixel band: the
+        // line keeps its direction and leaves at x offset 264 * 5 / 6 = 220
+        // (held at the pixel band's corner it would run at 45 degrees).
+        {"past the pixel band", {{0, 0}, {60000, 60000}}, {{{50, 240}, {270, -24}}}},
+        // One point draws nothing visible; two make one line.
+        {"one point", {{3, 3}}, {{{75, 210}}}},
+        {"two points", {{3, 3}, {9, 4}}, {{{75, 210}, {125, 200}}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pathOf(curveOf(c.points), p), c.path) << c.what;
 
-    // One point draws nothing visible; two in range make one line.
-    EXPECT_EQ(pathOf(curveOf({{3, 3}}), p), (Pieces{{{75, 210}}}));
-    EXPECT_EQ(pathOf(curveOf({{3, 3}, {9, 4}}), p), (Pieces{{{75, 210}, {125, 200}}}));
-
-    // A staircase holds each value until the next point.
+    // A staircase holds each value until the next point, out of the band too:
+    // up at x 12 and out, back in and down at x 24.
     p.YStep = true;
     EXPECT_EQ(pathOf(curveOf({{0, 1}, {12, 2}, {24, 1}}), p),
               (Pieces{{{50, 230}, {150, 230}, {150, 220}, {250, 220}, {250, 230}}}));
+    EXPECT_EQ(pathOf(curveOf({{0, 1}, {12, 30}, {24, 1}}), p),
+              (Pieces{{{50, 230}, {150, 230}, {150, -24}}, {{250, -24}, {250, 230}}}));
 }
 
 TEST(ChartPath, APointThatIsNoNumberBreaksTheCurve)
@@ -368,9 +387,11 @@ TEST(ChartPath, APointThatIsNoNumberBreaksTheCurve)
               (Pieces{{{50, 230}, {100, 220}}, {{200, 210}, {250, 200}}}));
     // A first point that is no number starts nothing; the next one does.
     EXPECT_EQ(pathOf(curveOf({{nan, 1}, {6, 2}, {12, 3}}), p), (Pieces{{{100, 220}, {150, 210}}}));
-    // An out-of-range point after the break is skipped as always.
+    // A point out of the band after the break: the new piece starts where
+    // the line from it enters the band, 36 / 270 of the way from offsets
+    // (100, 300) to (150, 30).
     EXPECT_EQ(pathOf(curveOf({{0, 1}, {6, nan}, {12, 30}, {18, 3}, {24, 4}}), p),
-              (Pieces{{{50, 230}}, {{200, 210}, {250, 200}}}));
+              (Pieces{{{50, 230}}, {{157, -24}, {200, 210}, {250, 200}}}));
     // A staircase starts its new piece at the next point's own level.
     p.YStep = true;
     EXPECT_EQ(pathOf(curveOf({{0, 1}, {12, 2}, {18, nan}, {24, 1}, {36, 3}}), p),
@@ -380,18 +401,20 @@ TEST(ChartPath, APointThatIsNoNumberBreaksTheCurve)
     p.Large = true;
     p.MinX = 6;
     p.MaxX = 36; // x 6..36 over 50..550: (x - 6) / 0.06 + 50
-    // x 40, the first point past the window, is drawn too: (40 - 6) / 0.06 + 50 = 616.7.
+    // x 40, the first point past the window, is drawn too: (40 - 6) / 0.06 +
+    // 50 = 616.7, the line to it cut at the band's edge, x 614 (y 229.6).
     EXPECT_EQ(pathOf(curveOf({{0, 1}, {6, 2}, {12, 3}, {15, nan}, {18, 4}, {24, 5}, {40, 1}}), p),
-              (Pieces{{{50, 220}, {150, 210}}, {{250, 200}, {350, 190}, {617, 230}}}));
+              (Pieces{{{50, 220}, {150, 210}}, {{250, 200}, {350, 190}, {614, 230}}}));
 }
 
 TEST(ChartPath, ThinningVisitsEveryStepAndTheLastPoint)
 {
     // 5000 points on a picture 500 wide: step 4, so points 0, 1, 5, 9, ...,
-    // 4997 and the last one, 4999. x 0..100 over pixels 50..450, so point j
-    // is at 4 j + 50; y = j mod 20 at 240 - 10 y.
+    // 4997 and the last one, 4999. x 0..5000 over pixels 50..450, so point j
+    // is at j / 12.5 + 50; y = j mod 20 at 240 - 10 y, so no two points
+    // visited one after the other share a pixel.
     ChartProps p;
-    p.MaxX = 100;
+    p.MaxX = 5000;
     CurveTable t;
     for (int j = 0; j < 5000; ++j)
         t.AddXY(0, float(j), float(j % 20));
@@ -400,11 +423,11 @@ TEST(ChartPath, ThinningVisitsEveryStepAndTheLastPoint)
     const std::vector<QPoint> &path = got[0];
     ASSERT_EQ(path.size(), 1252u); // 0, 1250 visited, 4999
     EXPECT_EQ(path[0], QPoint(50, 240));
-    EXPECT_EQ(path[1], QPoint(54, 230));     // point 1
-    EXPECT_EQ(path[2], QPoint(70, 190));     // point 5
-    EXPECT_EQ(path[3], QPoint(86, 150));     // point 9
-    EXPECT_EQ(path[1250], QPoint(20038, 70)); // point 4997, y 17
-    EXPECT_EQ(path[1251], QPoint(20046, 50)); // point 4999, y 19
+    EXPECT_EQ(path[1], QPoint(50, 230));    // point 1
+    EXPECT_EQ(path[2], QPoint(50, 190));    // point 5
+    EXPECT_EQ(path[3], QPoint(51, 150));    // point 9, x 0.72
+    EXPECT_EQ(path[1250], QPoint(450, 70)); // point 4997, y 17
+    EXPECT_EQ(path[1251], QPoint(450, 50)); // point 4999, y 19
 }
 
 // A million points over x 0..60 (x = 60 j / 1e6) at y 5, on the picture
@@ -420,7 +443,7 @@ TEST(ChartPath, AMillionPointsKeepTheirPeaksGapsAndOrder)
         case 300'100: return 1.0f;  // ... then down to (200, 230)
         case 600'050: return 2.0f;  // x 36.003: down to (350, 220) ...
         case 600'090: return 12.0f; // ... then up to (350, 120)
-        case 800'000: return 25.0f; // above MaxY 20: left out
+        case 800'000: return 25.0f; // x 48, above MaxY 20: out to (450, -10)
         default: return 5.0f;       // row 190
         }
     };
@@ -443,14 +466,16 @@ TEST(ChartPath, AMillionPointsKeepTheirPeaksGapsAndOrder)
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].front(), QPoint(50, 190));
     EXPECT_EQ(got[1].back(), QPoint(550, 190));
-    // No more points than thinning (4 a pixel column), none above the plot.
+    // No more points than thinning (4 a pixel column), none above the one
+    // out of range.
     size_t drawn = 0;
     for (const auto &piece : got) {
         drawn += piece.size();
         for (QPoint q : piece)
-            EXPECT_GE(q.y(), 40) << q.x();
+            EXPECT_GE(q.y(), -10) << q.x();
     }
     EXPECT_LE(drawn, 4u * 600);
+    EXPECT_NE(std::find(got[1].begin(), got[1].end(), QPoint(450, -10)), got[1].end());
     auto at = [&](QPoint q) {
         const auto k = std::find(got[0].begin(), got[0].end(), q);
         return k == got[0].end() ? -1 : int(k - got[0].begin());
@@ -486,27 +511,31 @@ TEST(ChartPath, ZoomedViewDrawsTheWindowAndOnToItsEdges)
     ChartProps p;
     p.Large = true;
     // x 12..18 over 50..550 (0.012 a pixel) lies between x 10 and x 20: the
-    // line between them, from (10 - 12) / 0.012 + 50 = -116.7 to 716.7.
+    // line between them, from (10 - 12) / 0.012 + 50 = -116.7 to 716.7 and
+    // from row 220 to 230, cut to the band's x -14 (row 221.2) and 614
+    // (row 228.8).
     p.MinX = 12;
     p.MaxX = 18;
-    EXPECT_EQ(pathOf(curveOf({{0, 1}, {10, 2}, {20, 1}}), p), (Pieces{{{-117, 220}, {717, 230}}}));
+    EXPECT_EQ(pathOf(curveOf({{0, 1}, {10, 2}, {20, 1}}), p), (Pieces{{{-14, 221}, {614, 229}}}));
 
     // x 10..40 over 50..550: (x - 10) / 0.06 + 50. x 10 and x 40 lie on the
-    // window's ends: nothing beyond them is needed; x 20 is out of range
-    // and skipped.
+    // window's ends: nothing beyond them is needed. x 20, y 30 lies above
+    // the band (offsets 166.7, 300): the line to it leaves the band 244 / 280
+    // of the way (x offset 145.2), the one from it comes back 36 / 270 of
+    // the way to x 30 (x offset 188.9).
     p.MinX = 10;
     p.MaxX = 40;
     const CurveRec c = curveOf({{0, 1}, {10, 2}, {20, 30}, {30, 3}, {40, 4}});
-    EXPECT_EQ(pathOf(c, p), (Pieces{{{50, 220}, {383, 210}, {550, 200}}}));
+    EXPECT_EQ(pathOf(c, p), (Pieces{{{50, 220}, {195, -24}}, {{239, -24}, {383, 210}, {550, 200}}}));
 
     // x 13..37 (0.048 a pixel): x 10 and x 40 lie beyond its ends, 62.5
-    // pixels left of 50 and 562.5 right of it (halves to even); x 30 at
-    // 354.2 + 50.
+    // pixels left of 50 and 562.5 right of it (halves to even); x 20 at
+    // offset 145.8 (leaving at 119.0, back at 173.6), x 30 at 354.2.
     p.MinX = 13;
     p.MaxX = 37;
-    EXPECT_EQ(pathOf(c, p), (Pieces{{{-12, 220}, {404, 210}, {612, 200}}}));
+    EXPECT_EQ(pathOf(c, p), (Pieces{{{-12, 220}, {169, -24}}, {{224, -24}, {404, 210}, {612, 200}}}));
 
-    // No visited point in range: nothing.
+    // Every point below the band: nothing.
     p.MinY[0] = 100;
     p.MaxY[0] = 200;
     EXPECT_TRUE(pathOf(c, p).empty());

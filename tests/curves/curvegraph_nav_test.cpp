@@ -125,22 +125,54 @@ TEST(ChartZoom, ScrollBarAndPan)
     EXPECT_EQ(p.MinX, 100);
     EXPECT_EQ(p.MaxX, 130);
 
+    // The bar's maximum: tenths of the window that bring its left end to the
+    // full range's end less the window, rounded; one at least while there is
+    // more to see.
+    struct { float fullMin, fullMax, width, minX; int maximum, value; } bars[] = {
+        {0, 999999, 62000, 937999, 151, 151}, // r(161.29) - 10; r(151.29)
+        {0, 999999, 61000, 939000, 154, 154}, // r(163.93) - 10
+        {0, 100, 96, 4, 1, 0},                // r(10.42) - 10 = 0: one step still
+        {0, 100, 100, 0, 0, 0},               // the whole range: nowhere to go
+        {0, 100, 101, 0, 0, 0},
+    };
+    auto zoomOf = [](float fullMin, float fullMax, float width) {
+        ZoomState zc;
+        zc.FullMinX = fullMin;
+        zc.FullMaxX = fullMax;
+        zc.ZoomWidth = width;
+        return zc;
+    };
+    for (auto c : bars) {
+        ChartProps q;
+        q.MinX = c.minX;
+        const ScrollSetup got = scrollForZoom(q, zoomOf(c.fullMin, c.fullMax, c.width));
+        EXPECT_EQ(got.maximum, c.maximum) << c.width;
+        EXPECT_EQ(got.value, c.value) << c.width;
+    }
+
+    // Steps of a tenth of the window; the last one (the bar's maximum) and
+    // anything beyond shows the window's width at the full range's end.
     struct { float fullMin, fullMax, width; int v; float minX, maxX; } cases[] = {
-        {1, 100, 30, 8, 25, 56},    // 25 to 55: an odd right end grows by one
-        {1, 90, 30, 23, 70, 90},    // cut at the full range's right end
-        {0, 50, 30, 17, 20, 50},    // 51 -> 52 -> cut to 50
-        {0, 100, 30, 40, 70, 100},  // left end at the right end: one window back
-        {0, 100, 7.5f, 3, 2, 9.5f}, // r(22.5) = 22, \ 10 = 2; 9.5 rounds to 10, even: kept
+        {1, 100, 30, 8, 25, 56},     // 25 to 55: an odd right end grows by one
+        {100, 200, 30, 22, 166, 196},
+        {100, 200, 30, 23, 170, 200}, // the last step: not 169 .. 199 -> 200
+        {1, 90, 30, 19, 58, 88},
+        {1, 90, 30, 20, 60, 90},     // the last step (r(29.67) - 10)
+        {1, 90, 30, 23, 60, 90},     // beyond it
+        {0, 50, 30, 6, 18, 48},
+        {0, 50, 30, 7, 20, 50},      // the last step: not 21 .. 51 -> 52, cut to 50
+        {0, 100, 7.5f, 3, 2, 9.5f},  // r(22.5) = 22, \ 10 = 2; 9.5 rounds to 10, even: kept
+        {0, 999999, 62000, 150, 930000, 992000},
+        {0, 999999, 62000, 151, 937999, 999999}, // not 936200 .. 998200
+        {0, 100, 96, 0, 0, 96},
+        {0, 100, 96, 1, 4, 100},
+        {0, 100, 101, 0, 0, 100},    // wider than the range: cut at its end
     };
     for (auto c : cases) {
-        ZoomState zc;
-        zc.FullMinX = c.fullMin;
-        zc.FullMaxX = c.fullMax;
-        zc.ZoomWidth = c.width;
         ChartProps q;
-        panTo(q, zc, c.v);
-        EXPECT_EQ(q.MinX, c.minX) << c.v;
-        EXPECT_EQ(q.MaxX, c.maxX) << c.v;
+        panTo(q, zoomOf(c.fullMin, c.fullMax, c.width), c.v);
+        EXPECT_EQ(q.MinX, c.minX) << c.fullMax << " " << c.width << " " << c.v;
+        EXPECT_EQ(q.MaxX, c.maxX) << c.fullMax << " " << c.width << " " << c.v;
     }
     ZoomState none;
     EXPECT_EQ(scrollForZoom(p, none).maximum, 0); // no width: no steps

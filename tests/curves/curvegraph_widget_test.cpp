@@ -72,16 +72,17 @@ TEST_F(Chart, DrawsFrameAndCurvesAndEmptiesThemAgain)
     EXPECT_FLOAT_EQ(g.XScale(), 0.12f);
     EXPECT_EQ(g.RightMargin(), 50);
 
-    // A hidden curve draws nothing. On axis 1 (0 .. 10) the point at 20 is
-    // out of range and skipped, leaving a lone point; (60, 10) lands on the
-    // top right corner again.
+    // A hidden curve draws nothing. On axis 1 (0 .. 10) the line to 20
+    // leaves the plot area at its top, half way across (x 300), and is cut
+    // there; (60, 10) lands on the top right corner again.
     g.set_ShowCurve(1, false);
     g.DrawCurve();
     EXPECT_FALSE(hasColour(g.Picture(), red));
     g.set_ShowCurve(1, true);
     g.set_CurveAxesY(1, 1);
     g.DrawCurve();
-    EXPECT_FALSE(hasColour(g.Picture(), red));
+    EXPECT_EQ(g.Picture().pixel(175, 145), red);
+    EXPECT_NE(g.Picture().pixel(300, 145), red);
     g.Clear(1);
     g.AddXY(1, 0, 0);
     g.AddXY(1, 60, 10);
@@ -450,6 +451,57 @@ TEST_F(Chart, ZoomPanAndRestoreByMouse)
     EXPECT_EQ(g.MaxY(1), 10);
 }
 
+// A zoom near the end of a long run (0 .. 999999 s; 2000 s a pixel): the
+// band from x 519 to the right axis gives 937999 .. 999999, a window of
+// 62000 that does not divide the range. The bar's last step (r(161.29) - 10
+// = 151, where the zoom puts it) shows the run's end; its arrows step a
+// tenth of the window from the start and reach the end again.
+TEST_F(Chart, TheScrollBarsLastStepShowsTheEndOfTheRange)
+{
+    g.set_MaxX(999999);
+    g.set_Size(true);
+    g.DrawCurve();
+    drag(g.picGraph(), Qt::LeftButton, {519, 60}, {560, 160});
+    ASSERT_TRUE(g.Large());
+    QScrollBar *bar = g.HScroll1();
+    EXPECT_EQ(bar->maximum(), 151);
+    EXPECT_EQ(bar->value(), 151);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    EXPECT_EQ(g.MinX(), 0);
+    EXPECT_EQ(g.MaxX(), 62000);
+    for (int k = 0; k < 150; ++k)
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(g.MinX(), 930000);
+    EXPECT_EQ(g.MaxX(), 992000);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); // at the end: stays
+    EXPECT_EQ(bar->value(), 151);
+    EXPECT_EQ(g.MaxX(), 999999);
+
+    bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+
+    // Back to the full view, and a zoom to 935999 .. 997999 (band 518 ..
+    // 549), whose value r(150.97) = 151 leaves the bar's value as it was:
+    // the window still lands on that step, the end, where the arrows could
+    // not bring it otherwise.
+    qx::test::sendMouse(g.picGraph(), QEvent::MouseButtonPress, {300, 100}, Qt::LeftButton);
+    qx::test::sendMouse(g.picGraph(), QEvent::MouseButtonRelease, {300, 100}, Qt::LeftButton);
+    ASSERT_FALSE(g.Large());
+    drag(g.picGraph(), Qt::LeftButton, {518, 60}, {549, 160});
+    ASSERT_TRUE(g.Large());
+    EXPECT_EQ(bar->value(), 151);
+    EXPECT_EQ(g.MinX(), 937999);
+    EXPECT_EQ(g.MaxX(), 999999);
+}
+
 TEST_F(Chart, AZoomedViewTheHostEnteredIsLeftForTheRangesItHadSet)
 {
     QWidget *s = g.picGraph();
@@ -617,20 +669,28 @@ std::string pixels(const QImage &img, QRgb c, const QRect &r, bool in)
 
 std::string outside(const QImage &img, QRgb c, const QRect &r) { return pixels(img, c, r, false); }
 
-// Voltage (curve 0, blue) rising 0 .. 20 V and current (curve 1, red) at
-// 5 A over a 60 s run, a point a second; no legends, so every blue or red
-// pixel is a curve's.
-struct RunChart : Chart {
+// The current (curve 1, red) shown on value axis 1; no legends, so every
+// blue or red pixel is a curve's.
+struct CurrentChart : Chart {
     void SetUp() override
     {
         Chart::SetUp();
         for (int i = 0; i < 5; ++i)
             g.set_ShowLegend(i, false);
-        g.set_CurveLineColor(0, 0xFF0000);
         g.set_CurveLineColor(1, 0x0000FF);
-        g.set_ShowCurve(0, true);
         g.set_ShowCurve(1, true);
         g.set_CurveAxesY(1, 1);
+    }
+};
+
+// Voltage (curve 0, blue) rising 0 .. 20 V and current at 5 A over a 60 s
+// run, a point a second.
+struct RunChart : CurrentChart {
+    void SetUp() override
+    {
+        CurrentChart::SetUp();
+        g.set_CurveLineColor(0, 0xFF0000);
+        g.set_ShowCurve(0, true);
         for (int s = 0; s <= 60; ++s) {
             g.AddXY(0, float(s), float(s) / 3);
             g.AddXY(1, float(s), 5);
@@ -695,6 +755,124 @@ TEST_F(RunChart, AZoomedViewDrawsTheCurvesToThePlotAreasEdgesAndNoFurther)
     EXPECT_EQ(img.pixel(50, row), Red);
     EXPECT_EQ(img.pixel(550, row), Red);
     EXPECT_NE(img.pixel(551, row), Red);
+}
+
+namespace {
+
+// Some pixel of colour c inside r.
+bool anyIn(const QImage &img, QRgb c, const QRect &r) { return !pixels(img, c, r, true).empty(); }
+
+// The current of a test alone, a point a second over 0 .. 60 s on the 600 x
+// 300 chart with lines one pixel wide: t s at pixel 50 + t / 0.12; i A on an
+// axis lo .. hi at row 250 - 210 (i - lo) / (hi - lo).
+struct TestCurrent : CurrentChart {
+    void SetUp() override
+    {
+        CurrentChart::SetUp();
+        g.set_Line(1);
+    }
+    void load(const std::vector<QPointF> &points)
+    {
+        g.Clear(1);
+        for (QPointF q : points)
+            g.AddXY(1, float(q.x()), float(q.y()));
+    }
+};
+
+// A reading a second from 0 to 60 s.
+std::vector<QPointF> run(const std::function<double(int)> &amps)
+{
+    std::vector<QPointF> points;
+    for (int t = 0; t <= 60; ++t)
+        points.emplace_back(t, amps(t));
+    return points;
+}
+
+// 1.00 A until 58 s, 0 A from 59 s: the test stopped and the current fell
+// at once.
+const std::vector<QPointF> StopsAt58 = run([](int t) { return t <= 58 ? 1.0 : 0.0; });
+
+} // namespace
+
+// A value axis that leaves part of the current out: the line leaves the plot
+// area where the current crosses the axis's end and comes back where it
+// returns; nothing joins the points on either side of what is left out.
+TEST_F(TestCurrent, ACurveLeavesThePlotWhereItLeavesTheRangeAndComesBackWhereItReturns)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char *what;
+        float lo, hi;
+        std::vector<QPointF> points;
+        bool staircase;
+        std::vector<QRect> drawn, clear;
+    } cases[] = {
+        // 1.00 A above an axis 0 .. 0.9 (row 16.7), 0 A on its bottom edge
+        // (row 250): the fall from (533.3, 16.7) to (541.7, 250) crosses row
+        // 145 at x 537.9. Before it, nothing: no ramp from the start.
+        {"0 .. 0.9 A", 0, 0.9f, StopsAt58, false,
+         {QRect(535, 145, 6, 1), QRect(544, 250, 7, 1)}, {QRect(QPoint(50, 40), QPoint(531, 250))}},
+        // Axis 0.3 .. 1.2: 1.00 A at row 86.7, 0 A below it at row 320; the
+        // fall reaches the bottom edge at x 539.2.
+        {"0.3 .. 1.2 A", 0.3f, 1.2f, StopsAt58, false,
+         {QRect(295, 86, 10, 2), QRect(QPoint(537, 245), QPoint(541, 250))}, {}},
+        // 0.5 A (row 133.3) with no reading at 30 s, 1.00 A from 31 s to
+        // 50 s, 0.5 A again: no line across the gap (29 s at x 291.7, 31 s at
+        // 308.3), the return from the top crosses row 100 at x 472.6.
+        {"a gap, then out of range", 0, 0.9f,
+         run([nan](int t) { return t < 30 ? 0.5 : t == 30 ? nan : t <= 50 ? 1.0 : 0.5; }), false,
+         {QRect(200, 133, 1, 2), QRect(470, 100, 6, 1)}, {QRect(QPoint(294, 40), QPoint(306, 250))}},
+        // A staircase: 0.5 A, 1.00 A from 20 s to 39 s, 0.5 A: up the step at
+        // x 216.7 and out of the top, back down at x 383.3.
+        {"staircase", 0, 0.9f, run([](int t) { return t >= 20 && t < 40 ? 1.0 : 0.5; }), true,
+         {QRect(215, 60, 4, 60), QRect(381, 60, 4, 60)}, {QRect(QPoint(221, 40), QPoint(379, 131))}},
+        // A reading of 60000 A at 60000 s, far past the pixel band: from
+        // (50, 250) the line rises 28 rows a column, across row 145 at x
+        // 53.75 and out of the top at 57.5; held at the band's corner it
+        // would cross row 145 at x 155.
+        {"far out", 0, 0.9f, {{0, 0}, {60000, 60000}}, false,
+         {QRect(52, 145, 4, 1)}, {QRect(QPoint(60, 40), QPoint(550, 250))}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        load(c.points);
+        g.set_MinY(1, c.lo);
+        g.set_MaxY(1, c.hi);
+        g.set_YStep(c.staircase);
+        g.DrawCurve();
+        const QImage img = shown(g);
+        EXPECT_EQ(outside(img, Red, QRect(QPoint(50, 40), QPoint(550, 250))), "");
+        for (const QRect &r : c.drawn)
+            EXPECT_TRUE(anyIn(img, Red, r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+        for (const QRect &r : c.clear)
+            EXPECT_EQ(pixels(img, Red, r, true), "") << r.x() << "," << r.y();
+    }
+}
+
+// A zoom by the mouse into the last 12 s of the test and its 1.00 A level
+// (axis 0 .. 1.2: the band 450 .. 550 across, rows 60 .. 120, gives x 48 ..
+// 60 and 0.743 .. 1.086 A): the fall to 0 A leaves the zoomed range at its
+// bottom edge, three quarters of the window's height below the level,
+// 0.257 of the way from 58 s (x 466.7) to 59 s (x 508.3): at x 477.4.
+TEST_F(TestCurrent, AZoomShowsTheFallOutOfItsRange)
+{
+    load(StopsAt58);
+    g.set_MaxY(1, 1.2f);
+    g.set_Size(true);
+    g.DrawCurve();
+    drag(g.picGraph(), Qt::LeftButton, {450, 60}, {560, 120});
+    ASSERT_TRUE(g.Large());
+    ASSERT_EQ(g.MinX(), 48);
+    ASSERT_EQ(g.MaxX(), 60);
+    ASSERT_NEAR(g.MinY(1), 130 * 1.2 / 210, 1e-6);
+    ASSERT_NEAR(g.MaxY(1), 190 * 1.2 / 210, 1e-6);
+    const int H = g.picGraph()->height(), bottom = H - 50;
+    const QImage img = shown(g).copy(0, 0, 600, H);
+    const int level = int(std::lround(bottom - 0.75 * (H - 90)));
+    EXPECT_TRUE(anyIn(img, Red, QRect(300, level - 1, 1, 3))) << level;
+    EXPECT_TRUE(anyIn(img, Red, QRect(QPoint(475, bottom - 5), QPoint(480, bottom))));
+    EXPECT_EQ(outside(img, Red, QRect(QPoint(50, 40), QPoint(550, bottom))), "");
+    EXPECT_EQ(pixels(img, Red, QRect(QPoint(482, 40), QPoint(550, bottom)), true), "");
 }
 
 // A million readings over 60 s on the 600 x 300 chart: the newest few

@@ -198,6 +198,9 @@ TEST(Splash, ShowsOnlyItsTextsAndHandsOverAfterItsTimer)
     splash->show();
     EXPECT_EQ(splash->Timer1->interval(), 2000);
     EXPECT_TRUE(splash->Timer1->isActive());
+    // The test ticks it itself below: on a busy machine the two seconds
+    // could pass during the checks, and the splash would go before them.
+    splash->Timer1->stop();
     EXPECT_EQ(splash->Label1->text(), "QX Tester Software");
 
     // White is see-through: the window keeps only the pixels of its texts.

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 using namespace qx;
 using qx::test::MainFixture;
 using qx::test::choose;
@@ -410,14 +412,27 @@ TEST_F(Editor, PanelSetButtonOpensTheEditorAndWaitsForIt)
     setRow(1, "D-CC", "2.00", "3.00", "10");
     auto *setButton = panel().findChild<QPushButton *>(QStringLiteral("cmdSetStep"));
     ASSERT_NE(setButton, nullptr);
-    // Another timer keeps running while the editor is open.
-    int ticks = 0;
+    // Another timer keeps running while the editor is open: its fifth tick
+    // after the editor's rows are set closes the editor (or, should it
+    // never tick, a last resort long after).
+    int ticksWhileOpen = -1;
+    frmSet *open = nullptr;
+    auto closeEditor = [&] {
+        if (open)
+            std::exchange(open, nullptr)->cmdOK->click();
+    };
     QTimer other;
-    QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (open && ++ticksWhileOpen >= 5)
+            closeEditor();
+    });
     other.start(10);
+    QTimer lastResort;
+    lastResort.setSingleShot(true);
+    QObject::connect(&lastResort, &QTimer::timeout, closeEditor);
 
     bool seenOpen = false, secondClickReturned = false;
-    QTimer::singleShot(100, [&] {
+    QTimer::singleShot(0, [&] {
         ASSERT_TRUE(frmSetForm().isLoaded());
         frmSet &f = frmSetForm().get();
         seenOpen = f.isVisible() && !DlgDone;
@@ -428,13 +443,15 @@ TEST_F(Editor, PanelSetButtonOpensTheEditorAndWaitsForIt)
         choose(f.cmbMode, "Wait");
         type(f.txtLmt2, "4");
         f.cmdSet->click();
-        QTimer::singleShot(100, [&f] { f.cmdOK->click(); });
+        ticksWhileOpen = 0;
+        open = &f;
+        lastResort.start(30000);
     });
     setButton->click();  // returns when the editor has closed
 
     EXPECT_TRUE(seenOpen);
     EXPECT_TRUE(secondClickReturned);
-    EXPECT_GE(ticks, 5);
+    EXPECT_GE(ticksWhileOpen, 5) << "the other timer stood still while the editor was open";
     EXPECT_TRUE(DlgDone);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmSetForm().isLoaded());

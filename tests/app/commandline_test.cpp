@@ -1,12 +1,18 @@
 // The program's command line as a user meets it: the exit code and what is
 // printed, from the real executable.
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -18,46 +24,71 @@ struct Outcome {
 };
 
 // Runs the program as over ssh or from a script: no display, no Wayland
-// session, the platform chosen by Qt (or `platform` when given); a run
-// that would open the window is ended by the watchdog and shows as code -1.
-Outcome run(const QStringList &args, const QString &platform = {}, int waitMs = 20000)
+// session, the platform chosen by Qt (or `platform` when given). All the
+// runs of a batch go at once, so a loaded machine gives them its time
+// together rather than one after the other; a run still going when the
+// watchdog ends the batch (one that would open the window) shows as code
+// -1. The watchdog is for a run that never ends: it leaves the test's own
+// time limit room.
+struct Invocation {
+    QStringList args;
+    QString platform;
+};
+
+std::vector<Outcome> runAll(const std::vector<Invocation> &runs, int watchdogMs = 90000)
 {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    if (!platform.isEmpty())
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
-    p.setProcessEnvironment(env);
-    p.start(program(), args);
-    Outcome r;
-    if (!p.waitForFinished(waitMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (const Invocation &run : runs) {
+        auto p = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (!run.platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), run.platform);
+        p->setProcessEnvironment(env);
+        p->start(program(), run.args);
+        procs.push_back(std::move(p));
     }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
+    QDeadlineTimer watchdog(watchdogMs);
+    std::vector<Outcome> out;
+    for (auto &p : procs) {
+        Outcome r;
+        if (!p->waitForFinished(int(std::max<qint64>(watchdog.remainingTime(), 1)))) {
+            p->kill();
+            p->waitForFinished();
+        } else {
+            r.code = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2;
+            r.out = QString::fromLocal8Bit(p->readAllStandardOutput());
+            r.err = QString::fromLocal8Bit(p->readAllStandardError());
+        }
+        out.push_back(r);
+    }
+    return out;
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplay)
 {
-    for (const QStringList &args : {QStringList{"--help"}, {"-h"}, {"-reverse", "--help"}, {"--bogus", "--help"}}) {
-        const Outcome r = run(args);
-        SCOPED_TRACE(args.join(' ').toStdString());
+    const QStringList help[] = {{"--help"}, {"-h"}, {"-reverse", "--help"}, {"--bogus", "--help"}};
+    const QStringList version[] = {{"--version"}, {"-v"}};
+    std::vector<Invocation> runs;
+    for (const QStringList &args : help)
+        runs.push_back({args, {}});
+    for (const QStringList &args : version)
+        runs.push_back({args, {}});
+    const std::vector<Outcome> outcomes = runAll(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Outcome &r = outcomes[i];
+        SCOPED_TRACE(runs[i].args.join(' ').toStdString());
         EXPECT_EQ(r.code, 0);
-        EXPECT_TRUE(r.out.startsWith("Usage: qx-tester [options]")) << r.out.toStdString();
-        EXPECT_TRUE(r.out.contains("--home <folder>"));
-        EXPECT_TRUE(r.out.contains("--version"));
-        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
-    }
-    for (const QStringList &args : {QStringList{"--version"}, {"-v"}}) {
-        const Outcome r = run(args);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.out, "QX Tester Software 1.8.9\n");
+        if (i < std::size(help)) {
+            EXPECT_TRUE(r.out.startsWith("Usage: qx-tester [options]")) << r.out.toStdString();
+            EXPECT_TRUE(r.out.contains("--home <folder>"));
+            EXPECT_TRUE(r.out.contains("--version"));
+            EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        } else {
+            EXPECT_EQ(r.out, "QX Tester Software 1.8.9\n");
+        }
     }
 }
 
@@ -90,16 +121,20 @@ TEST(CommandLine, WhatNeitherTheProgramNorQtTakesIsRefusedWithTheUsageWithoutADi
         {{"--home", "/tmp", "-style"}, "Missing value after '-style'."},
     };
     // Qt's choice of platform with nothing to connect to, and X11 named.
-    for (const QString platform : {"", "xcb"}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE((platform + ": " + c.args.join(' ')).toStdString());
-            const Outcome r = run(c.args, platform);
-            EXPECT_EQ(r.code, 2);
-            EXPECT_TRUE(r.out.isEmpty());
-            EXPECT_TRUE(r.err.startsWith(QStringLiteral("qx-tester: ") + c.why + "\n\nUsage: qx-tester [options]"))
-                << r.err.toStdString();
-            EXPECT_FALSE(r.err.contains("could not connect")) << "nothing reached Qt";
-        }
+    std::vector<Invocation> runs;
+    for (const QString platform : {"", "xcb"})
+        for (const Case &c : cases)
+            runs.push_back({c.args, platform});
+    const std::vector<Outcome> outcomes = runAll(runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case &c = cases[i % std::size(cases)];
+        SCOPED_TRACE((runs[i].platform + ": " + c.args.join(' ')).toStdString());
+        const Outcome &r = outcomes[i];
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("qx-tester: ") + c.why + "\n\nUsage: qx-tester [options]"))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("could not connect")) << "nothing reached Qt";
     }
     // Nothing was made for the option taken as a folder.
     EXPECT_FALSE(QDir(QStringLiteral("--nosuch")).exists());

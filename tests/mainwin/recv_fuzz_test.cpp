@@ -75,15 +75,31 @@ TEST_F(RecvFuzz, AnInputGivesWhatItGivesAloneAfterAnyOther)
     EXPECT_EQ(p.tCur(0).toStdString(), "01.00") << "the limit of the input before refused the reading";
 }
 
-TEST_F(RecvFuzz, RandomAndMutatedStreamsKeepEveryInvariant)
+namespace {
+
+// The inputs go to several test cases, every one a share of them, so the
+// cores of the test run take them side by side and no case runs long on a
+// busy machine.
+constexpr long Shards = 6;
+class RecvFuzzShard : public RecvFuzz, public ::testing::WithParamInterface<long> {};
+
+} // namespace
+
+TEST_P(RecvFuzzShard, RandomAndMutatedStreamsKeepEveryInvariant)
 {
-    // A fixed number of inputs from a fixed seed: every machine checks the same.
+    // A fixed number of inputs from a fixed seed: every machine checks the
+    // same. Each case makes them all (that costs little) and checks its own
+    // stretch of them.
     constexpr long Runs = 3000;
     qx::fuzz::RecvTarget target;
     std::mt19937 rng(20240305);
     for (long runs = 0; runs < Runs; ++runs) {
         const Bytes input = qx::test::fuzzInput(rng, runs, frameStream);
+        if (runs * Shards / Runs != GetParam())
+            continue;
         const std::string e = target.check(input.data(), input.size());
         ASSERT_EQ(e, "") << "input " << runs << ": " << qx::test::hexOf(input);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, RecvFuzzShard, ::testing::Range(0L, Shards));

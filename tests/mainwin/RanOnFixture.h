@@ -97,6 +97,38 @@ protected:
             b.soc = 0.8;
         });
     }
+    // A device already running its test when the program connects: D-CC at
+    // setVal down to setLmt, no time limit, its count at countMilliAh. Its
+    // clock nearly stands, so its count stays as set.
+    struct RunningDevice {
+        int type = 21, firmware = 105;
+        int32_t setVal = 100, setLmt = 300;
+        double countMilliAh = 0;
+    };
+    void startRunning(const RunningDevice &dev)
+    {
+        sim::DevSimOptions o;
+        o.home = home.path();
+        o.com = 3;
+        o.type = dev.type;
+        o.firmware = dev.firmware;
+        o.rate = 10;
+        o.speed = 0.01;
+        sim = std::make_unique<sim::DevSim>(o);
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
+        sim->withDevice([&](sim::SimDevice &d) {
+            sim::SimChannel &ch = d.channel(0);
+            ch.battery.rOhm = 0;
+            ch.battery.capacityAh = 1000;
+            ch.battery.soc = 0.8;
+            ch.running = true;
+            ch.mode = 0;
+            ch.setVal = dev.setVal;
+            ch.setLmt = dev.setLmt;
+            ch.setTim = 0;
+            ch.capacityAh = dev.countMilliAh / 1000;
+        });
+    }
     bool waitFor(const std::function<bool()> &pred) { return waitUntil(pred, 20000); }
     bool sent(int op) const
     {

@@ -70,33 +70,10 @@ private:
     bool running_ = false;
 };
 
-// A discharge the device runs on while no program reads it, with the
-// program's own timers: type 21 ("QM-16", firmware 1.05) at 1.20 A down to
-// 3.00 V on a large cell of 3.96 V without internal resistance (the same
-// voltage under load, all test long). The program's second is 100 ms; the
-// device's clock keeps pace with it and it reports once a second.
-class RanOnFixture : public SimLinkFixture {
+// The program beside a simulated device that runs a test already when the
+// program connects.
+class RunningDeviceFixture : public SimLinkFixture {
 protected:
-    static constexpr const char *LogName = "qx-QM-16-COM3-1-1.bak";
-
-    void startDevice()
-    {
-        sim::DevSimOptions o;
-        o.home = home.path();
-        o.com = 3;
-        o.type = 21;
-        o.firmware = 105;
-        o.rate = ShortSecond::perRealSecond();
-        o.speed = ShortSecond::perRealSecond();
-        sim = std::make_unique<sim::DevSim>(o);
-        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
-        sim->withDevice([](sim::SimDevice &d) {
-            sim::Battery &b = d.channel(0).battery;
-            b.rOhm = 0;
-            b.capacityAh = 1000;
-            b.soc = 0.8;
-        });
-    }
     // A device already running its test when the program connects: D-CC at
     // setVal down to setLmt, no time limit, its count at countMilliAh. Its
     // clock nearly stands, so its count stays as set.
@@ -127,6 +104,35 @@ protected:
             ch.setLmt = dev.setLmt;
             ch.setTim = 0;
             ch.capacityAh = dev.countMilliAh / 1000;
+        });
+    }
+};
+
+// A discharge the device runs on while no program reads it, with the
+// program's own timers: type 21 ("QM-16", firmware 1.05) at 1.20 A down to
+// 3.00 V on a large cell of 3.96 V without internal resistance (the same
+// voltage under load, all test long). The program's second is 100 ms; the
+// device's clock keeps pace with it and it reports once a second.
+class RanOnFixture : public RunningDeviceFixture {
+protected:
+    static constexpr const char *LogName = "qx-QM-16-COM3-1-1.bak";
+
+    void startDevice()
+    {
+        sim::DevSimOptions o;
+        o.home = home.path();
+        o.com = 3;
+        o.type = 21;
+        o.firmware = 105;
+        o.rate = ShortSecond::perRealSecond();
+        o.speed = ShortSecond::perRealSecond();
+        sim = std::make_unique<sim::DevSim>(o);
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
+        sim->withDevice([](sim::SimDevice &d) {
+            sim::Battery &b = d.channel(0).battery;
+            b.rOhm = 0;
+            b.capacityAh = 1000;
+            b.soc = 0.8;
         });
     }
     bool waitFor(const std::function<bool()> &pred) { return waitUntil(pred, 20000); }

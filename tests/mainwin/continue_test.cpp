@@ -243,7 +243,7 @@ namespace {
 // The program started anew beside a simulated device that still runs a
 // test the program's run log recorded, and that reports its firmware
 // version: its first frames after the connect are parameter frames.
-class TakeOver : public test::RanOnFixture {};
+class TakeOver : public test::RunningDeviceFixture {};
 
 } // namespace
 

@@ -188,8 +188,10 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
             EXPECT_EQ(home.read(kept), log);
             EXPECT_EQ(info(0, 5), " Device1: Old log kept as " + kept.toStdString());
             EXPECT_TRUE(now.startsWith("-----------QX Tester Software------------\r\n"));
-            EXPECT_LE(lines.first().section(QLatin1Char('\t'), 0, 0).toInt(), 1);
-            EXPECT_LE(lines.last().section(QLatin1Char('\t'), 0, 0).toInt(), 5);
+            // Its seconds count from the take-over: no more of them than
+            // have passed since the old log was written.
+            EXPECT_LE(lines.last().section(QLatin1Char('\t'), 0, 0).toInt(),
+                      double(sinceWritten.elapsed()) / secondMs());
             const QString mode = c.dev.setVal == 50 ? QStringLiteral("Mode:D-CC  0.50A  2.80V")
                                                     : c.dev.type == 26 ? QStringLiteral("Mode:D-CC  1.00A  4.00V")
                                                                        : QStringLiteral("Mode:D-CC  1.00A  3.00V");

@@ -47,8 +47,9 @@ QStringList lines(const Content &c)
 
     if (c.points.empty())
         return out;
-    // Seconds count from the run's first point: its x rounded, every x cut down.
-    const auto x0 = static_cast<long long>(num::roundHalfEven(double(c.points.front().x)));
+    // Seconds count from the run's first point (its x rounded), or are the
+    // run's own; every x cut down.
+    const auto x0 = c.runSeconds ? 0LL : static_cast<long long>(num::roundHalfEven(double(c.points.front().x)));
     const char16_t *curPicture = c.milliAmpDigits ? u"0.000" : u"0.00";
     for (const Point &p : c.points) {
         QString line = QString::number(static_cast<long long>(std::floor(double(p.x))) - x0);

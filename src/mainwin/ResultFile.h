@@ -56,6 +56,10 @@ struct Content {
     Columns columns = Columns::CurA;
     bool milliAmpDigits = false; // current with 3 decimals (CurScale not 100)
     std::vector<Point> points;   // the run's points, first point first
+    // The points' x are the run's own seconds (a run continued from its run
+    // log, which may begin later than second 0): written as they are, not
+    // counted from the first point.
+    bool runSeconds = false;
 };
 
 // The file's lines, without line ends.

@@ -211,10 +211,19 @@ public:
     // Run-log base path of a channel (without ".bak"), from the result row's
     // model name and the panel's port.
     QString RunLogName(int Index, int chn) const;
-    // Run start: deletes the channel's old run log and writes the header;
-    // sets BakName. A header that cannot be written is told as
-    // runRecordFailed; the run goes on.
-    void WriteRunLogHeader(int Index, int chn);
+    // Run start: writes the header over the channel's old run log; sets
+    // BakName. An old log that holds readings and no end record after them
+    // (its run ended while the program was away), or any old log with
+    // keepAnyLog (a take-over's new run), is kept aside first
+    // (keepRunLogAside); one that cannot be kept is not written over, and
+    // the run has no files (BakName ""). A header that cannot be written is
+    // told as runRecordFailed; the run goes on.
+    void WriteRunLogHeader(int Index, int chn, bool keepAnyLog = false);
+    // The run log's header from the result row (caption and cell of the
+    // model, mode and begin voltage) and the device's columns.
+    qx::runlog::Header runLogHeader(int Index, int chn);
+    // The run log at path holds no reading, or an end record after its last.
+    static bool endedOrEmpty(const QString &path);
     // The records of a run: its run log and its automatic result file.
     enum class RunRecord : uint8_t { Log = 1, Data = 2 };
     // A record of the channel's run could not be written. Once per run and
@@ -222,6 +231,12 @@ public:
     // line, and the information list's line 5 + chn says what was not saved
     // (" Device1: Run log not saved") until the channel's next run starts.
     void runRecordFailed(int Index, int chn, RunRecord what, const QString &tag, const QString &description);
+    // "Device1" or, on a two-channel panel, "Channel2".
+    QString channelName(int Index, int chn);
+    // The information list's line 5 + chn says text about the channel's
+    // run records (" Device1: <text>"), brought into view, with tip as its
+    // tooltip; an empty text empties the line.
+    void tellRunRecord(int Index, int chn, const QString &text, const QString &tip = {});
     // Continue: the run log is read back and the device told to go on; the
     // seconds resume at the log's last second (the device waited).
     void DevCtrl_ContClick(int Index, int chn);
@@ -480,8 +495,9 @@ public:
     bool DevCtrl_RunClick(int Index, int chn);
     // What Run does after its start frame went out: the channel's counters,
     // curves and axes of a fresh run, the running panel, the result row with
-    // beginVolt (the voltage readout without "V") and a new run log.
-    void beginRun(int Index, int chn, const QString &beginVolt);
+    // beginVolt (the voltage readout without "V") and a new run log
+    // (keepAnyLog: see WriteRunLogHeader).
+    void beginRun(int Index, int chn, const QString &beginVolt, bool keepAnyLog = false);
     // The panel's Start button: Run, and when the start frame could not be
     // built from the setting boxes, why ("Invalid value!", "Setting value
     // out of range!").
@@ -593,9 +609,9 @@ private:
     // frmMainRunLog.cpp
     // The reading's line at secs, the run's seconds the reading was taken at.
     void appendRunLogLine(int Index, int chn, int32_t secs);
-    // One line (a data line or a record) on the channel's run log; a failure
-    // is told as runRecordFailed.
-    void appendRunLog(int Index, int chn, const QString &line);
+    // One line (a data line or a record) on the channel's run log; false
+    // when it could not be written (told as runRecordFailed).
+    bool appendRunLog(int Index, int chn, const QString &line);
     // The run log's records: the settings a running frame reports when the
     // log holds others (or none) this run; the charge the device's count
     // does not hold (CapBase, once it began again from 0); the run's end,
@@ -610,8 +626,9 @@ private:
     // result cells, the charge carried over; the seconds after `away` more)
     // and tells the device to go on. False when the log has no data line.
     bool resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away);
-    // The channel's run log moved aside (first free name after its time);
-    // false, told, when it could not be.
+    // The channel's run log moved aside (first free name after its time),
+    // told on the information list (" Device1: Old log kept as <name>");
+    // false, told as "Files not saved", when it could not be.
     bool keepRunLogAside(int Index, int chn, const QString &path);
     // The voltage readout's text of a reading (frmMainReading.cpp).
     QString voltageReadout(int Index, float vol) const;

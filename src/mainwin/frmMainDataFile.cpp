@@ -54,6 +54,7 @@ qx::resultfile::Content gather(const frmMain &w, int Index, int chn)
     else if (models::countsMilliamps(DevType[Index]))
         c.columns = resultfile::Columns::CurMilli;
     c.milliAmpDigits = CurScale[Index] != 100;
+    c.runSeconds = chan(Index, chn).LogSeconds;
 
     const int v = curveSlot(chn, Curve::Voltage), cur = curveSlot(chn, Curve::Current),
               third = curveSlot(chn, Curve::PowerOrTemp);

@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<unsigned> missing{0};
 std::function<void()> beforeRewrite;
+std::atomic<int> refusedMove{0};
 
 enum class Way { Rename, Link, Create };
 
@@ -147,6 +148,66 @@ QString numbered(const QString &folder, const QString &name, int n)
 
 constexpr int MaxNumber = 9999;
 
+// Puts the file `from` under the first free name of `target` ("-2", "-3",
+// ... before the extension), replacing none that another process takes
+// meanwhile: renamed without replacing, else linked, else (a file system
+// with neither) the bytes that `bytes` gives written into an exclusively
+// created file of that name, synced and checked (a failure there removes
+// it). `way` tells how: linked or written, `from` is still there too.
+// Returns the name, or an empty string with the reason.
+QString underFreeName(const QByteArray &from, const QString &target,
+                      const std::function<bool(QByteArray &, QString *)> &bytes, Way &way, QString *reason)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    const QString name = info.fileName();
+    QByteArray data;
+    bool read = false;
+    way = Way::Rename;
+    int code = 0;
+    for (int n = 1; n <= MaxNumber; ++n) {
+        const QString free = numbered(folder, name, n);
+        const QByteArray t = QFile::encodeName(free);
+        // The best way the file system has, tried again on the same name
+        // with the next when it lacks one.
+        while (way != Way::Create) {
+            code = publish(way, from.constData(), t.constData());
+            if (code == 0)
+                return free;
+            if (!unsupported(code))
+                break;
+            way = way == Way::Rename ? Way::Link : Way::Create;
+        }
+        if (way != Way::Create) {
+            if (code == EEXIST)
+                continue;
+            break;
+        }
+        if (!read && !bytes(data, reason))
+            return {};
+        read = true;
+        Fd made;
+        made.fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (made.fd < 0) {
+            code = errno;
+            if (code == EEXIST)
+                continue;
+            break;
+        }
+        if (beforeRewrite)
+            beforeRewrite();
+        QString why;
+        if (writeAll(made.fd, data, &why) && syncAndCheck(made.fd, data.size(), &why) && made.close(&why))
+            return free;
+        // The name is this save's own: nothing short stays under it.
+        ::unlink(t.constData());
+        fail(reason, why);
+        return {};
+    }
+    fail(reason, code == EEXIST ? QStringLiteral("no free name") : systemError(code));
+    return {};
+}
+
 } // namespace
 
 bool replace(const QString &path, const QByteArray &bytes, QString *reason)
@@ -197,112 +258,46 @@ QString createNew(const QString &path, const QByteArray &bytes, QString *reason)
         fail(reason, why);
         return {};
     }
-
-    // Published under the first free name without replacing one another
-    // process takes meanwhile: renamed atomically, else linked, else (a
-    // file system with neither) written again into an exclusively created
-    // file of that name.
     Way way = Way::Rename;
-    int code = 0;
-    for (int n = 1; n <= MaxNumber; ++n) {
-        const QString target = numbered(folder, name, n);
-        const QByteArray t = QFile::encodeName(target);
-        // The best way the file system has, tried again on the same name
-        // with the next when it lacks one.
-        while (way != Way::Create) {
-            code = publish(way, temp.constData(), t.constData());
-            if (code == 0) {
-                if (way == Way::Link)
-                    ::unlink(temp.constData());
-                return target;
-            }
-            if (!unsupported(code))
-                break;
-            way = way == Way::Rename ? Way::Link : Way::Create;
-        }
-        if (way != Way::Create) {
-            if (code == EEXIST)
-                continue;
-            break;
-        }
-        Fd made;
-        made.fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (made.fd < 0) {
-            code = errno;
-            if (code == EEXIST)
-                continue;
-            break;
-        }
-        if (beforeRewrite)
-            beforeRewrite();
-        if (writeAll(made.fd, bytes, &why) && syncAndCheck(made.fd, bytes.size(), &why) && made.close(&why)) {
-            ::unlink(temp.constData());
-            return target;
-        }
-        // The name is this save's own: nothing short stays under it.
-        ::unlink(t.constData());
+    const QString target = underFreeName(
+        temp, path,
+        [&](QByteArray &b, QString *) {
+            b = bytes;
+            return true;
+        },
+        way, reason);
+    // Renamed, the temporary file is the target; else it goes.
+    if (target.isEmpty() || way != Way::Rename)
         ::unlink(temp.constData());
-        fail(reason, why);
-        return {};
-    }
-    ::unlink(temp.constData());
-    fail(reason, code == EEXIST ? QStringLiteral("no free name") : systemError(code));
-    return {};
+    return target;
 }
 
 QString keepAside(const QString &path, const QString &kept, QString *reason)
 {
-    const QFileInfo info(kept);
-    const QString folder = info.absolutePath();
-    const QString name = info.fileName();
+    if (const int code = refusedMove.load()) {
+        fail(reason, systemError(code));
+        return {};
+    }
     const QByteArray from = QFile::encodeName(path);
     Way way = Way::Rename;
-    int code = 0;
-    for (int n = 1; n <= MaxNumber && way != Way::Create; ++n) {
-        const QString target = numbered(folder, name, n);
-        const QByteArray t = QFile::encodeName(target);
-        while (way != Way::Create) {
-            code = publish(way, from.constData(), t.constData());
-            if (code == 0) {
-                if (way == Way::Link && ::unlink(from.constData()) != 0) {
-                    // Both names hold it: the kept one goes again, so that
-                    // the file is never in two places.
-                    code = errno;
-                    ::unlink(t.constData());
-                    fail(reason, systemError(code));
-                    return {};
-                }
-                return target;
+    const QString target = underFreeName(
+        from, kept,
+        [&](QByteArray &b, QString *why) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly)) {
+                b = f.readAll();
+                if (f.error() == QFileDevice::NoError)
+                    return true;
             }
-            if (!unsupported(code))
-                break;
-            way = way == Way::Rename ? Way::Link : Way::Create;
-        }
-        if (way != Way::Create && code != EEXIST) {
-            fail(reason, systemError(code));
-            return {};
-        }
-    }
-    if (way != Way::Create) {
-        fail(reason, QStringLiteral("no free name"));
-        return {};
-    }
-    // Neither call: the bytes are saved anew, then the old name goes.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        fail(reason, f.errorString());
-        return {};
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        fail(reason, f.errorString());
-        return {};
-    }
-    const QString target = createNew(kept, bytes, reason);
+            return fail(why, f.errorString());
+        },
+        way, reason);
     if (target.isEmpty())
         return {};
-    if (::unlink(from.constData()) != 0) {
-        code = errno;
+    if (way != Way::Rename && ::unlink(from.constData()) != 0) {
+        // Both names hold it: the kept one goes again, so that the file is
+        // never in two places.
+        const int code = errno;
         ::unlink(QFile::encodeName(target).constData());
         fail(reason, systemError(code));
         return {};
@@ -319,7 +314,8 @@ bool append(const QString &path, const QByteArray &bytes, QString *reason, Tail 
     return (tail == Tail::Keep || cutTornLine(f.fd, reason)) && writeAll(f.fd, bytes, reason) && f.close(reason);
 }
 
-bool Appender::append(const QString &path, const QByteArray &bytes, QString *reason)
+bool Appender::append(const QString &path, const QByteArray &bytes, QString *reason,
+                      const std::function<QByteArray()> &lead)
 {
     if (fd_ >= 0 && path != path_)
         close();
@@ -356,11 +352,12 @@ bool Appender::append(const QString &path, const QByteArray &bytes, QString *rea
         dev_ = st.st_dev;
         ino_ = st.st_ino;
     }
-    if (!writeAll(fd_, bytes, reason)) {
+    const QByteArray out = size_ == 0 && lead ? lead() + bytes : bytes;
+    if (!writeAll(fd_, out, reason)) {
         close(); // what reached the file is not known: the next append looks
         return false;
     }
-    size_ += bytes.size();
+    size_ += out.size();
     return true;
 }
 
@@ -377,6 +374,7 @@ void Appender::close()
 namespace detail {
 unsigned setMissing(unsigned calls) { return missing.exchange(calls); }
 void setBeforeRewrite(std::function<void()> hook) { beforeRewrite = std::move(hook); }
+int setRefusedMove(int code) { return refusedMove.exchange(code); }
 } // namespace detail
 
 } // namespace qx::savefile

@@ -71,8 +71,11 @@ public:
     Appender &operator=(const Appender &) = delete;
 
     // Appends bytes to the file at path (made when missing); another path
-    // than the last one's closes that file first.
-    bool append(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+    // than the last one's closes that file first. When the file is empty
+    // (made anew: the one held was moved aside or removed), what `lead`
+    // gives goes before bytes, in the same write.
+    bool append(const QString &path, const QByteArray &bytes, QString *reason = nullptr,
+                const std::function<QByteArray()> &lead = {});
     // Closes the file (the next append opens it again).
     void close();
 
@@ -89,10 +92,14 @@ namespace detail {
 // (tests): they fail as such a file system's do. Returns the previous set.
 enum Missing : unsigned { NoRenameNoReplace = 1, NoLink = 2 };
 unsigned setMissing(unsigned calls);
-// Called when createNew, on such a file system, has made the file under its
-// final name and is about to write it (tests: the disk fills then); an
-// empty function removes the hook.
+// Called when createNew or keepAside, on such a file system, has made the
+// file under its final name and is about to write it (tests: the disk fills
+// then); an empty function removes the hook.
 void setBeforeRewrite(std::function<void()> hook);
+// keepAside fails with the system's error `code` before it touches a file,
+// as where the folder refuses the move (tests); 0 lets it work again.
+// Returns the previous code.
+int setRefusedMove(int code);
 } // namespace detail
 
 } // namespace qx::savefile

@@ -134,10 +134,16 @@ void writeHeader(const QString &path, const Header &h)
         fail(path, reason);
 }
 
-void LineWriter::append(const QString &path, const QString &line)
+void LineWriter::append(const QString &path, const QString &line, const std::function<QStringList()> &lead)
 {
     QString reason;
-    if (!out_.append(path, line.toUtf8() + Eol, &reason))
+    const auto leadBytes = [&] {
+        QByteArray text;
+        for (const QString &l : lead())
+            text += l.toUtf8() + Eol;
+        return text;
+    };
+    if (!out_.append(path, line.toUtf8() + Eol, &reason, lead ? std::function<QByteArray()>(leadBytes) : nullptr))
         fail(path, reason);
 }
 

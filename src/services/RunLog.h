@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,8 +74,11 @@ void writeHeader(const QString &path, const Header &h);
 // one write; a torn last line (no line end) is cut off first.
 class LineWriter {
 public:
-    // QxError(ErrFileIo) when the file cannot be opened or written.
-    void append(const QString &path, const QString &line);
+    // QxError(ErrFileIo) when the file cannot be opened or written. A file
+    // made anew under the name (the run's log moved aside or removed while
+    // the run goes on) takes the lines `lead` gives first: the run's header
+    // and records, so that it is a log of the run on its own.
+    void append(const QString &path, const QString &line, const std::function<QStringList()> &lead = {});
     // The file is let go (a new run's header replaces it).
     void close() { out_.close(); }
 

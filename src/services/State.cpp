@@ -88,6 +88,7 @@ void resetRun(ChannelState &c)
     c.BakName.clear();
     c.LoggedSettings.reset();
     c.LogEnded = false;
+    c.LogSeconds = false;
 }
 
 SlotState saveSlot(int i)

@@ -169,6 +169,7 @@ struct ChannelState {
     QString BakName;      // run-log base path without ".bak"; "" = no run log
     std::optional<RunSettings> LoggedSettings; // the settings the run log last recorded this run
     bool LogEnded = false; // the run log's last line is an end record
+    bool LogSeconds = false; // the run's points carry its run log's seconds (Continue, a take-over)
 };
 
 // Every value of one run of a channel back to none: counters, carried

@@ -107,13 +107,51 @@ private:
     int32_t id_ = 0;
 };
 
+// The program beside a simulated device that runs a test already when the
+// program connects.
+class RunningDeviceFixture : public SimLinkFixture {
+protected:
+    // A device already running its test when the program connects: D-CC at
+    // setVal down to setLmt, no time limit, its count at countMilliAh. Its
+    // clock nearly stands, so its count stays as set.
+    struct RunningDevice {
+        int type = 21, firmware = 105;
+        int32_t setVal = 100, setLmt = 300;
+        double countMilliAh = 0;
+    };
+    void startRunning(const RunningDevice &dev)
+    {
+        sim::DevSimOptions o;
+        o.home = home.path();
+        o.com = 3;
+        o.type = dev.type;
+        o.firmware = dev.firmware;
+        o.rate = 10;
+        o.speed = 0.01;
+        sim = std::make_unique<sim::DevSim>(o);
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
+        sim->withDevice([&](sim::SimDevice &d) {
+            sim::SimChannel &ch = d.channel(0);
+            ch.battery.rOhm = 0;
+            ch.battery.capacityAh = 1000;
+            ch.battery.soc = 0.8;
+            ch.running = true;
+            ch.mode = 0;
+            ch.setVal = dev.setVal;
+            ch.setLmt = dev.setLmt;
+            ch.setTim = 0;
+            ch.capacityAh = dev.countMilliAh / 1000;
+        });
+    }
+};
+
 // A discharge the device runs on while no program reads it, with the
 // program's own timers: type 21 ("QM-16", firmware 1.05) at 1.20 A down to
 // 3.00 V on a large cell of 3.96 V without internal resistance (the same
 // voltage under load, all test long). The program's second is 100 ms; the
 // device's clock ticks with the program's seconds (DeviceClock) and it
 // reports once a second.
-class RanOnFixture : public SimLinkFixture {
+class RanOnFixture : public RunningDeviceFixture {
 protected:
     static constexpr const char *LogName = "qx-QM-16-COM3-1-1.bak";
     // How long the program stays away, or the device waits, in these tests.
@@ -130,7 +168,7 @@ protected:
     void TearDown() override
     {
         clock.stop();
-        SimLinkFixture::TearDown();
+        RunningDeviceFixture::TearDown();
     }
 
     void startDevice()

@@ -243,7 +243,7 @@ namespace {
 // The program started anew beside a simulated device that still runs a
 // test the program's run log recorded, and that reports its firmware
 // version: its first frames after the connect are parameter frames.
-class TakeOver : public test::SimLinkFixture {};
+class TakeOver : public test::RunningDeviceFixture {};
 
 } // namespace
 
@@ -262,22 +262,7 @@ TEST_F(TakeOver, DeviceReportingAVersionIsContinuedWithItsOwnSettings)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
-        sim::DevSimOptions o;
-        o.home = home.path();
-        o.type = c.type;
-        o.firmware = 320;
-        o.rate = 10;
-        o.speed = 0.01;
-        sim = std::make_unique<sim::DevSim>(o);
-        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
-        sim->withDevice([&](sim::SimDevice &d) {
-            sim::SimChannel &ch = d.channel(0);
-            ch.running = true;
-            ch.mode = 0;
-            ch.setVal = c.setVal;
-            ch.setLmt = c.setLmt;
-            ch.setTim = 0;
-        });
+        startRunning({.type = c.type, .firmware = 320, .setVal = c.setVal, .setLmt = c.setLmt});
         home.write(QString::fromLatin1(c.log), "Time(S)\tCur(A)\tVol(V)\r\n0\t1.000\t3.900\r\n");
 
         if (!w)

@@ -6,13 +6,18 @@
 #include "RanOnFixture.h"
 
 #include "DevSim.h"
+#include "common/FullDisk.h"
 #include "link/Frames.h"
 #include "panel/DevCtrl.h"
+#include "platform/SaveFile.h"
 #include "services/State.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,38 +43,6 @@ using test::HeldProgram;
 
 class TakeOver : public test::RanOnFixture {
 protected:
-    struct Device {
-        int type = 21, firmware = 105;
-        int32_t setVal = 100, setLmt = 300;
-        double countMilliAh = 0;
-    };
-
-    // The device, already running its test when the program connects; its
-    // clock nearly stands, so its count stays as set.
-    void startRunning(const Device &dev)
-    {
-        sim::DevSimOptions o;
-        o.home = home.path();
-        o.com = 3;
-        o.type = dev.type;
-        o.firmware = dev.firmware;
-        o.rate = 10;
-        o.speed = 0.01;
-        sim = std::make_unique<sim::DevSim>(o);
-        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
-        sim->withDevice([&](sim::SimDevice &d) {
-            sim::SimChannel &ch = d.channel(0);
-            ch.battery.rOhm = 0;
-            ch.battery.capacityAh = 1000;
-            ch.battery.soc = 0.8;
-            ch.running = true;
-            ch.mode = 0;
-            ch.setVal = dev.setVal;
-            ch.setLmt = dev.setLmt;
-            ch.setTim = 0;
-            ch.capacityAh = dev.countMilliAh / 1000;
-        });
-    }
     // A file of the home folder, last written `ago` of the program's seconds ago.
     void writeAgo(const QString &name, const QByteArray &bytes, int64_t ago)
     {
@@ -141,7 +114,7 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
         const char *what;
         QByteArray log;
         int64_t ago;         // the log last written, program seconds ago
-        Device dev;
+        RunningDevice dev;
         bool own;            // the log is continued
         const char *started; // the frame that tells the device to go on
         int savedMilliAh;    // the result file's capacity; -1: 1.000 A over the log's seconds
@@ -196,6 +169,7 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
             // The same log goes on, after the time away.
             EXPECT_TRUE(now.startsWith(log));
             EXPECT_TRUE(keptLogs(name).isEmpty()) << keptLogs(name).join(' ').toStdString();
+            EXPECT_EQ(info(0, 5), "");
             int second = -1;
             for (const QString &l : QString::fromUtf8(now.mid(log.size())).split(QStringLiteral("\r\n")))
                 if (!l.isEmpty() && l[0].isDigit()) {
@@ -212,9 +186,12 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
                                      .arg(name.chopped(4), written.toString(QStringLiteral("yyyy-M-d-h-m-s")));
             EXPECT_EQ(keptLogs(name), QStringList{kept});
             EXPECT_EQ(home.read(kept), log);
+            EXPECT_EQ(info(0, 5), " Device1: Old log kept as " + kept.toStdString());
             EXPECT_TRUE(now.startsWith("-----------QX Tester Software------------\r\n"));
-            EXPECT_LE(lines.first().section(QLatin1Char('\t'), 0, 0).toInt(), 1);
-            EXPECT_LE(lines.last().section(QLatin1Char('\t'), 0, 0).toInt(), 5);
+            // Its seconds count from the take-over: no more of them than
+            // have passed since the old log was written.
+            EXPECT_LE(lines.last().section(QLatin1Char('\t'), 0, 0).toInt(),
+                      double(sinceWritten.elapsed()) / secondMs());
             const QString mode = c.dev.setVal == 50 ? QStringLiteral("Mode:D-CC  0.50A  2.80V")
                                                     : c.dev.type == 26 ? QStringLiteral("Mode:D-CC  1.00A  4.00V")
                                                                        : QStringLiteral("Mode:D-CC  1.00A  3.00V");
@@ -354,4 +331,169 @@ TEST_F(TakeOver, ACrashAfterStopAndContinueKeepsTheWholeCharge)
                            .toStdString());
         leave();
     }
+}
+
+TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
+{
+    // A log the program did not see end (the test ended while the program
+    // was away) is that run's only record: a new run keeps it under the
+    // time it was last written first, and when it cannot be moved, the new
+    // run writes nothing rather than write over it.
+    const QByteArray Unended = Header + Settings + Lines;
+    const QByteArray Ended = Unended + "End:36,0.0100000\r\n";
+    const struct Case {
+        const char *what;
+        QByteArray log;
+        bool takeOver;    // the device runs a test of its own; else the user's Start
+        bool refused;     // the folder refuses the move
+        const char *told; // line 5 of the information list; "%1": the kept file's name
+    } cases[] = {
+        {"Start after a test that ended while the program was away", Unended, false, false,
+         " Device1: Old log kept as %1"},
+        {"Start after a test the program saw end", Ended, false, false, ""},
+        {"Start, the log cannot be moved", Unended, false, true, " Device1: Files not saved"},
+        {"a take-over, the log cannot be moved", Unended, true, true, " Device1: Files not saved"},
+    };
+    const QString name = QString::fromLatin1(LogName);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAgo(name, c.log, 60);
+        const QString kept = QStringLiteral("qx-QM-16-COM3-1-1-%1.bak")
+                                 .arg(QFileInfo(home.file(name)).lastModified().toString(QStringLiteral("yyyy-M-d-h-m-s")));
+        // D-CC at 0.50 A down to 2.80 V: other settings than the log's.
+        startRunning({.setVal = 50, .setLmt = 280, .countMilliAh = 17});
+        if (!c.takeOver)
+            sim->withDevice([](sim::SimDevice &d) { d.channel(0).running = false; });
+        struct Refused {
+            explicit Refused(bool on) : before(savefile::detail::setRefusedMove(on ? EACCES : 0)) {}
+            ~Refused() { savefile::detail::setRefusedMove(before); }
+            int before;
+        } refused(c.refused);
+        connect();
+        if (!c.takeOver) {
+            DevCtrl &p = w->DevCtrl(0);
+            p.set_tSval(0, QStringLiteral("0.50"));
+            p.set_tSlmt(0, QStringLiteral("2.80"));
+            p.set_tStim(0, QStringLiteral("0"));
+            button(0, "cmdRun")->click();
+        }
+        ASSERT_TRUE(waitFor([&] { return Running[0][0] && w->DevCtrl(0).StopEnable() && points(0) >= 4; }));
+
+        EXPECT_EQ(info(0, 5), QString::fromLatin1(c.told).replace(QStringLiteral("%1"), kept).toStdString());
+        if (c.refused) {
+            // The old log as it was, nothing of this run in it or beside it.
+            EXPECT_EQ(home.read(name), c.log);
+            EXPECT_TRUE(keptLogs(name).isEmpty());
+            EXPECT_TRUE(errLog().contains(home.file(name) + ": not kept aside: Permission denied"))
+                << errLog().toStdString();
+            button(0, "cmdStop")->click();
+            ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running && info(0, 1) == " Device1: STOP"; }));
+            pass(2);
+            EXPECT_EQ(home.read(name), c.log);
+            EXPECT_TRUE(dataFiles().isEmpty());
+        } else {
+            // A new log of the new run; the old one whole beside it when its
+            // run had not ended.
+            EXPECT_TRUE(fileLines(name).contains(QStringLiteral("Mode:D-CC  0.50A  2.80V")));
+            EXPECT_FALSE(fileLines(name).contains(QStringLiteral("36\t01.00\t3.950")));
+            EXPECT_EQ(keptLogs(name), c.told[0] ? QStringList{kept} : QStringList{});
+            if (c.told[0]) {
+                EXPECT_EQ(home.read(kept), c.log);
+                // The list is narrower than the name: the line's tip has it whole.
+                EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(), home.file(kept));
+            }
+        }
+        leave();
+        for (const QString &f : QDir(home.path()).entryList({QStringLiteral("qx-*.bak")}, QDir::Files))
+            QFile::remove(home.file(f));
+    }
+}
+
+TEST_F(TakeOver, TheProgramRecordsItsSettingsAndTheEndOfARunStoppedAtDisconnect)
+{
+    startDevice();
+    connect();
+    run(); // 1.20 A down to 3.00 V
+    // Set 1.00 A while nothing can be written: the settings record is
+    // written once there is room again.
+    {
+        test::FullDisk full(0);
+        w->DevCtrl(0).set_tSval(0, QStringLiteral("1.00"));
+        button(0, "cmdSet")->click();
+        ASSERT_TRUE(waitFor([&] { return info(0, 5) == " Device1: Run log not saved"; }));
+        ASSERT_TRUE(waitFor([&] { return sim->channel(0).setVal == 100; }));
+        pass(3);
+    }
+    ASSERT_TRUE(waitFor([&] { return fileLines(QLatin1String(LogName)).contains(QStringLiteral("Settings:0,100,300,0")); }));
+    pass(3);
+
+    // "Stop running?" answered OK: the device stops, and the log says the
+    // run ended, with its time and the device's count.
+    ui.msgAnswers.push_back(MrOk);
+    clickConnect();
+    ASSERT_FALSE(connected());
+    EXPECT_TRUE(waitFor([&] { return !sim->channel(0).running; }));
+    const QStringList lines = fileLines(QLatin1String(LogName));
+    QStringList records;
+    for (const QString &l : lines)
+        if (!l.isEmpty() && !l[0].isDigit())
+            records << l;
+    // Header, the settings of the run's first data frame before its line,
+    // the settings of the Set, the end last.
+    ASSERT_EQ(records.size(), 6 + 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(records[6], "Settings:0,120,300,0");
+    EXPECT_EQ(records[7], "Settings:0,100,300,0");
+    // Each before the readings it tells of: the first within the run's
+    // first second, the second before the first line at 1.00 A.
+    const qsizetype first = lines.indexOf(records[6]), set = lines.indexOf(records[7]);
+    for (qsizetype i = 6; i + 1 < lines.size(); ++i) {
+        if (i < first) {
+            EXPECT_TRUE(lines[i].startsWith(QLatin1String("0\t"))) << lines[i].toStdString();
+        }
+        EXPECT_EQ(lines[i].contains(QLatin1String("\t01.00\t")), i > set) << lines[i].toStdString();
+    }
+    ASSERT_TRUE(lines.last().startsWith(QLatin1String("End:")));
+    const int end = lines.last().mid(4).section(',', 0, 0).toInt();
+    EXPECT_GE(end, lastLogSecond());
+    EXPECT_LE(end, lastLogSecond() + 1);
+    EXPECT_NEAR(lines.last().section(',', 1).toDouble(), sim->channel(0).capacityAh, 0.0011);
+}
+
+TEST_F(TakeOver, ALogMovedAwayMidTestStillHeadsTheRunAndTheResultKeepsItsSeconds)
+{
+    // The user keeps the log while the test runs; the program is killed
+    // later, comes back and takes the test over.
+    startDevice();
+    home.write(QStringLiteral("qx.ini"), DefaultIni);
+    auto held = std::make_unique<HeldProgram>(home.path(), true);
+    ASSERT_TRUE(waitFor([&] { return held->running() && lastLogSecond() >= 1; }));
+    pass(20);
+    ASSERT_TRUE(QFile::rename(home.file(QLatin1String(LogName)), home.file(QStringLiteral("kept.bak"))));
+    const QStringList kept = fileLines(QStringLiteral("kept.bak"));
+    ASSERT_TRUE(waitFor([&] { return logLines().size() >= 3; }));
+    pass(5);
+    ASSERT_TRUE(held->kill());
+    const double behindBefore = behind();
+    pass(20);
+    takeOver();
+    pass(5);
+    const QStringList result = stop();
+
+    // The later log begins as the first did: header and settings record.
+    const QStringList log = fileLines(QLatin1String(LogName));
+    ASSERT_GE(kept.size(), 8);
+    EXPECT_EQ(log.mid(0, 6), kept.mid(0, 6));
+    EXPECT_EQ(log[6], "Settings:0,120,300,0");
+    EXPECT_TRUE(kept.contains(log[6]));
+    const int first = logLines().first().section(QLatin1Char('\t'), 0, 0).toInt();
+    EXPECT_GE(first, 20);
+    // The result: the run's begin voltage, its seconds as the log has them,
+    // the device's count.
+    EXPECT_TRUE(result.contains(kept[3])) << kept[3].toStdString();
+    EXPECT_NE(kept[3], "Begin Volt:V");
+    const qsizetype columns = result.indexOf(QStringLiteral("Time(S),Cur(A),Vol(V)"));
+    ASSERT_GE(columns, 0);
+    EXPECT_EQ(result[columns + 1].section(QLatin1Char(','), 0, 0).toInt(), first);
+    expectTheDevicesResult(result, behindBefore);
+    RecordProperty("result", result.join(QStringLiteral(" | ")).toStdString());
 }

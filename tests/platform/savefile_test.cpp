@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -162,13 +163,14 @@ TEST_F(SaveDoor, AnAppenderFollowsTheNameWhenItsFileIsMovedAside)
 {
     // A log moved aside while lines go on (kept by the user, a backup or a
     // rotation tool) keeps exactly the lines written before; the later ones
-    // go under the name, into whatever file is there then.
+    // go under the name, into whatever file is there then, after the lead
+    // (a log's header) when that file is new.
     const struct {
         const char *what;
         std::function<void()> move;
         QByteArray underName; // before the later lines
     } cases[] = {
-        {"renamed", [&] { ASSERT_TRUE(QFile::rename(file("run.bak"), file("kept.bak"))); }, ""},
+        {"renamed", [&] { ASSERT_TRUE(QFile::rename(file("run.bak"), file("kept.bak"))); }, "head\r\n"},
         {"renamed, a new file made in its place",
          [&] {
              ASSERT_TRUE(QFile::rename(file("run.bak"), file("kept.bak")));
@@ -192,8 +194,9 @@ TEST_F(SaveDoor, AnAppenderFollowsTheNameWhenItsFileIsMovedAside)
         QFile::remove(file("run.bak"));
         QFile::remove(file("kept.bak"));
         savefile::Appender a;
-        const auto append = [&](const QByteArray &line) { EXPECT_TRUE(a.append(file("run.bak"), line)); };
-        append("head\r\n");
+        const auto append = [&](const QByteArray &line) {
+            EXPECT_TRUE(a.append(file("run.bak"), line, nullptr, [] { return QByteArray("head\r\n"); }));
+        };
         append("1\t1.50\t4.000\r\n");
         append("2\t1.50\t3.990\r\n");
         c.move();
@@ -365,4 +368,12 @@ TEST_F(SaveDoor, AFileKeptAsideTakesTheFirstFreeNameAndIsNeverLost)
     QString reason;
     EXPECT_TRUE(savefile::keepAside(file(QStringLiteral("none.bak")), file(QStringLiteral("kept.bak")), &reason).isEmpty());
     EXPECT_EQ(reason.toStdString(), "No such file or directory");
+    // A folder that refuses the move: the file stays as it was.
+    put(QStringLiteral("run.bak"), earlier);
+    const int before = savefile::detail::setRefusedMove(EACCES);
+    EXPECT_TRUE(savefile::keepAside(file(QStringLiteral("run.bak")), file(QStringLiteral("kept.bak")), &reason).isEmpty());
+    savefile::detail::setRefusedMove(before);
+    EXPECT_EQ(reason.toStdString(), "Permission denied");
+    EXPECT_EQ(entries(), QStringList{"run.bak"});
+    EXPECT_EQ(readFile(file(QStringLiteral("run.bak"))), earlier);
 }

@@ -128,14 +128,16 @@ TEST_F(RunLogFile, ALogMovedAsideKeepsItsLinesAndTheRunGoesOnUnderItsName)
 {
     // The user keeps a copy of the log by renaming it while the test runs:
     // the copy holds the lines so far, the next lines make the log anew
-    // under the run's name (where Continue looks for it).
+    // under the run's name (where Continue looks for it), after the run's
+    // header and records.
+    const auto lead = [] { return runlog::headerLines(header()) << QStringLiteral("Settings:0,150,300,0"); };
     runlog::writeHeader(path(), header());
-    append(QStringLiteral("1\t01.50\t12.340"));
-    append(QStringLiteral("2\t01.50\t12.300"));
+    writer.append(path(), QStringLiteral("1\t01.50\t12.340"), lead);
+    writer.append(path(), QStringLiteral("2\t01.50\t12.300"), lead);
     ASSERT_TRUE(QFile::rename(path(), path("kept.bak")));
-    append(QStringLiteral("3\t01.50\t12.260"));
+    writer.append(path(), QStringLiteral("3\t01.50\t12.260"), lead);
     EXPECT_EQ(home.read(QStringLiteral("kept.bak")), Header + "1\t01.50\t12.340\r\n2\t01.50\t12.300\r\n");
-    EXPECT_EQ(bytes(), "3\t01.50\t12.260\r\n");
+    EXPECT_EQ(bytes(), Header + "Settings:0,150,300,0\r\n3\t01.50\t12.260\r\n");
 }
 
 TEST_F(RunLogFile, ReadingTakesEveryWellFormedLine)

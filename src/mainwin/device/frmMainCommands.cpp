@@ -30,7 +30,7 @@ bool frmMain::DevCtrl_RunClick(int Index, int chn)
     return true;
 }
 
-void frmMain::beginRun(int Index, int chn, const QString &beginVolt)
+void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAnyLog)
 {
     using namespace qx;
     ::DevCtrl &p = DevCtrl(Index);
@@ -95,7 +95,7 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt)
     grid.set_TextMatrix(chn + 1, resultgrid::Mode,
                         p.tMode() + QStringLiteral("  ") + p.tSval(chn) + p.lSvalt(chn) + QStringLiteral("  ") +
                             p.tSlmt(chn) + p.lSlmtt(chn));
-    WriteRunLogHeader(Index, chn);
+    WriteRunLogHeader(Index, chn, keepAnyLog);
 }
 
 void frmMain::runClicked(int Index, int chn)

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <algorithm>
@@ -68,10 +69,28 @@ QString frmMain::RunLogName(int Index, int chn) const
 
 void frmMain::resetRunFailures(int Index, int chn)
 {
-    uint8_t &told = runFailures_.at(size_t(Index)).at(size_t(chn));
-    if (told != 0)
+    runFailures_.at(size_t(Index)).at(size_t(chn)) = 0;
+    tellRunRecord(Index, chn, QString());
+}
+
+QString frmMain::channelName(int Index, int chn)
+{
+    return DevCtrl(Index).Dev2S() ? QStringLiteral("Channel%1").arg(chn + 1) : QStringLiteral("Device%1").arg(Index + 1);
+}
+
+void frmMain::tellRunRecord(int Index, int chn, const QString &text, const QString &tip)
+{
+    QListWidget &list = lstInfo(Index);
+    QListWidgetItem *line = list.item(5 + chn);
+    line->setToolTip(tip);
+    if (text.isEmpty()) {
         set_lstInfoLine(Index, 5 + chn, QString());
-    told = 0;
+        return;
+    }
+    set_lstInfoLine(Index, 5 + chn,
+                    QStringLiteral(" ") + qx::Module3::LangText(channelName(Index, chn) + QStringLiteral(": ") + text));
+    // The list shows about five lines: this one is brought into view.
+    list.scrollToItem(line);
 }
 
 void frmMain::runRecordFailed(int Index, int chn, RunRecord what, const QString &tag, const QString &description)
@@ -84,30 +103,22 @@ void frmMain::runRecordFailed(int Index, int chn, RunRecord what, const QString 
             return;
         told |= bit;
         ErrLog(tag, description);
-        const QString who = DevCtrl(Index).Dev2S() ? QStringLiteral("Channel%1").arg(chn + 1)
-                                                   : QStringLiteral("Device%1").arg(Index + 1);
         const QString lost = what == RunRecord::Log ? QStringLiteral("Run log not saved")
                                                     : QStringLiteral("Data not saved");
         // The error output says it even when the error log cannot be written.
-        std::fputs(qPrintable(QStringLiteral("qx-tester: %1: %2: %3\n").arg(who, lost, description)), stderr);
-        const QString shown = told == (uint8_t(RunRecord::Log) | uint8_t(RunRecord::Data))
-                                  ? QStringLiteral("Files not saved")
-                                  : lost;
-        set_lstInfoLine(Index, 5 + chn, QStringLiteral(" ") + Module3::LangText(who + QStringLiteral(": ") + shown));
-        // The list shows about five lines: this one is brought into view.
-        QListWidget &list = lstInfo(Index);
-        list.scrollToItem(list.item(5 + chn));
+        std::fputs(qPrintable(QStringLiteral("qx-tester: %1: %2: %3\n").arg(channelName(Index, chn), lost, description)),
+                   stderr);
+        tellRunRecord(Index, chn,
+                      told == (uint8_t(RunRecord::Log) | uint8_t(RunRecord::Data)) ? QStringLiteral("Files not saved")
+                                                                                   : lost);
     } catch (const std::exception &e) {
         ErrLog(tag, description + QStringLiteral(" (") + QString::fromUtf8(e.what()) + QLatin1Char(')'));
     }
 }
 
-void frmMain::WriteRunLogHeader(int Index, int chn)
+qx::runlog::Header frmMain::runLogHeader(int Index, int chn)
 {
     using namespace qx;
-    ChannelState &c = chan(Index, chn);
-    c.BakName = RunLogName(Index, chn);
-    resetRunFailures(Index, chn);
     const Grid &g = gridRun(Index);
     runlog::Header h;
     h.deviceCaption = g.TextMatrix(0, resultgrid::Model);
@@ -118,12 +129,35 @@ void frmMain::WriteRunLogHeader(int Index, int chn)
     h.beginVolt = g.TextMatrix(chn + 1, resultgrid::BeginVolt);
     h.temperature = dev(Index).HasTemp && menuTemp->isChecked();
     h.milliAmps = models::countsMilliamps(DevType[Index]);
+    return h;
+}
+
+void frmMain::WriteRunLogHeader(int Index, int chn, bool keepAnyLog)
+{
+    using namespace qx;
+    ChannelState &c = chan(Index, chn);
+    c.BakName = RunLogName(Index, chn);
+    resetRunFailures(Index, chn);
     runLogs_.at(size_t(Index)).at(size_t(chn)).close();
+    const QString path = c.BakName + QStringLiteral(".bak");
+    // A log whose run the program did not see end (a test that ended while
+    // the program was away) is all there is of that run: it is kept, never
+    // written over; one that cannot be kept leaves this run without files.
+    if (QFileInfo(path).isFile() && (keepAnyLog || !endedOrEmpty(path)) && !keepRunLogAside(Index, chn, path)) {
+        c.BakName.clear();
+        return;
+    }
     try {
-        runlog::writeHeader(c.BakName + QStringLiteral(".bak"), h);
+        runlog::writeHeader(path, runLogHeader(Index, chn));
     } catch (const QxError &e) {
         runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), e.description());
     }
+}
+
+bool frmMain::endedOrEmpty(const QString &path)
+{
+    const std::optional<qx::runlog::Contents> log = qx::runlog::read(path);
+    return log && (log->points.empty() || log->ended);
 }
 
 void frmMain::appendRunLogLine(int Index, int chn, int32_t secs)
@@ -136,17 +170,29 @@ void frmMain::appendRunLogLine(int Index, int chn, int32_t secs)
                                   c.Vol, temp ? std::optional<float>(c.Temp) : std::nullopt));
 }
 
-void frmMain::appendRunLog(int Index, int chn, const QString &line)
+bool frmMain::appendRunLog(int Index, int chn, const QString &line)
 {
     using namespace qx;
     ChannelState &c = chan(Index, chn);
-    c.LogEnded = false;
+    // A log made anew under the run's name (the user or a backup tool moved
+    // it away) starts with the run's header and records, as the first did.
+    const auto lead = [&] {
+        QStringList l = runlog::headerLines(runLogHeader(Index, chn));
+        if (c.LoggedSettings)
+            l << runlog::settingsRecord(*c.LoggedSettings);
+        if (c.CapBase > 0)
+            l << runlog::carriedRecord(double(c.CapBase));
+        return l;
+    };
     try {
-        runLogs_.at(size_t(Index)).at(size_t(chn)).append(c.BakName + QStringLiteral(".bak"), line);
+        runLogs_.at(size_t(Index)).at(size_t(chn)).append(c.BakName + QStringLiteral(".bak"), line, lead);
     } catch (const QxError &e) {
         // The reading is still presented; the next one tries again.
         runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), e.description());
+        return false;
     }
+    c.LogEnded = false;
+    return true;
 }
 
 void frmMain::recordSettings(int Index, int chn, const qx::RunSettings &s)
@@ -154,8 +200,9 @@ void frmMain::recordSettings(int Index, int chn, const qx::RunSettings &s)
     qx::ChannelState &c = qx::chan(Index, chn);
     if (c.BakName.isEmpty() || c.LoggedSettings == s)
         return;
-    appendRunLog(Index, chn, qx::runlog::settingsRecord(s));
-    c.LoggedSettings = s;
+    // Recorded once written: a failed record is tried again with the next frame.
+    if (appendRunLog(Index, chn, qx::runlog::settingsRecord(s)))
+        c.LoggedSettings = s;
 }
 
 void frmMain::recordCarried(int Index, int chn)
@@ -170,8 +217,8 @@ void frmMain::recordRunEnd(int Index, int chn)
     qx::ChannelState &c = qx::chan(Index, chn);
     if (c.BakName.isEmpty() || c.LogEnded)
         return;
-    appendRunLog(Index, chn, qx::runlog::endRecord(qx::TestSecs[Index][chn].load(), double(c.Cap)));
-    c.LogEnded = true;
+    if (appendRunLog(Index, chn, qx::runlog::endRecord(qx::TestSecs[Index][chn].load(), double(c.Cap))))
+        c.LogEnded = true;
 }
 
 std::optional<qx::runlog::Contents> frmMain::readRunLog(const QString &path)
@@ -235,10 +282,9 @@ void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
         return;
 
     // Another test (or none recorded): a run of its own, as Run begins one,
-    // the device's count its capacity. The log it found stays as it was.
-    if (exists && !keepRunLogAside(Index, chn, path))
-        return;
-    beginRun(Index, chn, voltageReadout(Index, c.Vol));
+    // the device's count its capacity. The log it found is kept as it was,
+    // ended or not.
+    beginRun(Index, chn, voltageReadout(Index, c.Vol), true);
     if (!facts.usbTester)
         chan(Index, chn).Cap = float(facts.count);
 }
@@ -249,7 +295,7 @@ bool frmMain::keepRunLogAside(int Index, int chn, const QString &path)
     // The writer lets the old file go first.
     runLogs_.at(size_t(Index)).at(size_t(chn)).close();
     const QDateTime t = QFileInfo(path).lastModified();
-    const QString kept = QStringLiteral("%1-%2-%3-%4-%5-%6-%7.bak")
+    const QString name = QStringLiteral("%1-%2-%3-%4-%5-%6-%7.bak")
                              .arg(RunLogName(Index, chn))
                              .arg(t.date().year())
                              .arg(t.date().month())
@@ -258,11 +304,15 @@ bool frmMain::keepRunLogAside(int Index, int chn, const QString &path)
                              .arg(t.time().minute())
                              .arg(t.time().second());
     QString reason;
-    if (!savefile::keepAside(path, kept, &reason).isEmpty())
+    const QString kept = savefile::keepAside(path, name, &reason);
+    if (!kept.isEmpty()) {
+        // The list is narrower than a kept log's name: the line's tip shows it whole.
+        tellRunRecord(Index, chn, QStringLiteral("Old log kept as ") + QFileInfo(kept).fileName(),
+                      QDir::toNativeSeparators(kept));
         return true;
+    }
     // Neither this run's log nor its result file is written: the old run's
     // log is not replaced.
-    resetRunFailures(Index, chn);
     const QString why = path + QStringLiteral(": not kept aside: ") + reason;
     runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), why);
     runRecordFailed(Index, chn, RunRecord::Data, QStringLiteral("ErrBak"), why);
@@ -340,6 +390,7 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     c.BakName = RunLogName(Index, chn);
     c.LoggedSettings = log.settings;
     c.LogEnded = log.ended;
+    c.LogSeconds = true;
     resetRunFailures(Index, chn);
     SendStart(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8);
     SetRunState(false, Index);
@@ -360,10 +411,8 @@ void frmMain::DevCtrl_MonitorClick(int Index, int chn)
         TotalSecs[Index][chn].store(n == 0 ? 0 : num::toInt(g.DpX(curveSlot(chn, Curve::Voltage), n - 1)));
         panel.set_TmrCurveEnable(chn, true);
         Timer::TickStart(Index, chn);
-        const QString who = panel.Dev2S() ? QStringLiteral("Channel%1").arg(chn + 1)
-                                          : QStringLiteral("Device%1").arg(Index + 1);
         set_lstInfoLine(Index, chn + 3,
-                        QStringLiteral(" ") + Module3::LangText(who + QStringLiteral(": Monitor ON")));
+                        QStringLiteral(" ") + Module3::LangText(channelName(Index, chn) + QStringLiteral(": Monitor ON")));
     } else {
         panel.set_TmrCurveEnable(chn, false);
         Timer::TickStop(Index, chn);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -98,10 +99,50 @@ QStringList fileDialogFilters(const QString &filter)
     return filters;
 }
 
+namespace {
+
+// Every caller of the file dialog takes one file. Qt's dialog lets the user
+// type several names in quotes ("a.csv" "b.csv") even where its list picks
+// only one, and would hand them all back: all but one would be dropped
+// unseen. Such an answer is refused with a word to the user, and the dialog
+// stays open for one name.
+class OneFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (selectedFiles().size() > 1 || typedNames() > 1) {
+            ui().msgBox(QStringLiteral("Choose one file at a time."), MbExclamation, windowTitle());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    // The names in the name field: each one in quotes, or the text as one.
+    // Read apart from the chosen files, which leave out a name that has no
+    // file behind it ("run1.csv" "gone.csv" would give run1.csv alone).
+    int typedNames() const
+    {
+        const auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString text = edit ? edit->text() : QString();
+        if (!text.contains(QLatin1Char('"')))
+            return 1;
+        const QStringList parts = text.split(QLatin1Char('"'));
+        int names = 0;
+        for (qsizetype i = 1; i < parts.size(); i += 2)
+            names += !parts[i].isEmpty();
+        return names;
+    }
+};
+
+} // namespace
+
 QString QtUiServices::fileDialog(const FileDialogRequest &req)
 {
     const QStringList filters = fileDialogFilters(req.filter);
-    QFileDialog dlg(nullptr, req.title, req.initialDir);
+    OneFileDialog dlg(nullptr, req.title, req.initialDir);
     dlg.setAcceptMode(req.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(req.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!filters.isEmpty())

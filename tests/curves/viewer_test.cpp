@@ -10,11 +10,15 @@
 #include "curves/frmCurve.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolTip>
 #include <QStyle>
 #include <QHelpEvent>
@@ -247,6 +251,107 @@ TEST_F(Viewer, RefusedFilesLeaveTheViewerAsItWasAndSayWhy)
     ASSERT_TRUE(open(v, viewerFixture("worked_example.csv")));
     EXPECT_EQ(v.FileCount, 2);
     EXPECT_EQ(v.gridRun->TextMatrix(2, 4), "2.777778mAh");
+}
+
+namespace {
+
+// The program's own (Qt) file dialogs; every other dialog stays scripted.
+struct QtFileDialogs : test::FakeUi {
+    QString fileDialog(const FileDialogRequest &req) override
+    {
+        fileRequests.push_back(req);
+        return QtUiServices().fileDialog(req);
+    }
+};
+
+// Types into the file dialogs the program shows, as the user does: each
+// text in turn goes into the name field of the dialog on screen, then Enter.
+class NameTyper {
+public:
+    explicit NameTyper(QStringList texts) : texts_(std::move(texts))
+    {
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name || texts_.isEmpty())
+                return;
+            name->setText(texts_.takeFirst());
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(name, &press);
+            QApplication::sendEvent(name, &release);
+        });
+        timer_.start();
+    }
+    // The texts no dialog was there for.
+    QStringList left() const { return texts_; }
+
+private:
+    QStringList texts_;
+    QTimer timer_;
+};
+
+// A result file of a few lines, 1 A from 4.2 V down, one line each 10 s.
+QByteArray runFile(int n, int lines)
+{
+    QByteArray b = "Device:QM-20\r\nMode:D-CC\r\nTitle:run " + QByteArray::number(n) + "\r\nTime(S),Cur(A),Vol(V)\r\n";
+    for (int i = 0; i < lines; ++i)
+        b += QByteArray::number(10 * i) + ",1.00," + QByteArray::number(4.2 - 0.1 * i, 'f', 3) + "\r\n";
+    return b;
+}
+
+} // namespace
+
+// Qt's open dialog lets several names be typed in quotes ("a" "b") even
+// when it lets only one be picked; the viewer takes one file per command.
+// Several names are refused with a word to the user and the dialog stays
+// open for one; the same holds for the picture's save dialog. One file at a
+// time, all three runs come in.
+TEST_F(Viewer, AFileDialogGivenSeveralNamesSaysSoAndTakesOne)
+{
+    for (int n : {1, 2, 3})
+        home.write(QStringLiteral("run%1.csv").arg(n), runFile(n, 5 - n));
+    Module4::forgetLastFolder(); // the dialog shows the home folder
+    QtFileDialogs dialogs;
+    {
+        // The second: a name with no file behind it is not among the
+        // dialog's chosen files, which then hold one.
+        NameTyper typer({R"("run1.csv" "run2.csv" "run3.csv")", R"("run1.csv" "nothere.csv")", "run1.csv"});
+        DialogAnswer<frmColor> colours(frmColorForm(), [](frmColor &d) { d.cmdOK->click(); });
+        v.menuOpenData->trigger();
+        EXPECT_EQ(typer.left(), QStringList());
+        EXPECT_TRUE(colours.answered());
+    }
+    ASSERT_EQ(dialogs.msgTexts(), QStringList(2, "Choose one file at a time."));
+    EXPECT_EQ(dialogs.msgs[0].title, "Open Data");
+    EXPECT_EQ(dialogs.msgs[0].style, MbExclamation);
+    EXPECT_EQ(dialogs.fileRequests.size(), 1u) << "one dialog, kept open";
+    ASSERT_EQ(v.FileCount, 1);
+    EXPECT_EQ(v.gridRun->TextMatrix(1, ColTitle), "run 1");
+
+    for (const char *name : {"run2.csv", "run3.csv"}) {
+        NameTyper typer({QLatin1String(name)});
+        DialogAnswer<frmColor> colours(frmColorForm(), [](frmColor &d) { d.cmdOK->click(); });
+        v.menuOpenData->trigger();
+        EXPECT_TRUE(colours.answered()) << name;
+    }
+    EXPECT_EQ(dialogs.msgs.size(), 2u);
+    ASSERT_EQ(v.FileCount, 3);
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(v.gridRun->TextMatrix(r, ColTitle), QStringLiteral("run %1").arg(r));
+    EXPECT_FLOAT_EQ(g.MaxX(), 30); // run 1's last line, at 30 s
+
+    {
+        NameTyper typer({R"("a.bmp" "b.bmp")", "c.bmp"});
+        v.menuCapture->trigger();
+        EXPECT_EQ(typer.left(), QStringList());
+    }
+    EXPECT_EQ(dialogs.msgTexts().mid(2), QStringList{"Choose one file at a time."});
+    EXPECT_EQ(dialogs.msgs.back().title, "Save Picture");
+    EXPECT_TRUE(QFile::exists(home.file("c.bmp")));
+    EXPECT_FALSE(QFile::exists(home.file("a.bmp")));
+    EXPECT_FALSE(QFile::exists(home.file("b.bmp")));
 }
 
 TEST_F(Viewer, TheEleventhFileIsRefusedAndClearStartsAgainAtRowOne)

@@ -296,10 +296,24 @@ void CurveGraph::ClearAll()
     schedule(Pending::Frame);
 }
 
+CurveGraph::FrameFor CurveGraph::frameFor() const
+{
+    return {surface_->size(), surface_->devicePixelRatioF(), props_};
+}
+
 void CurveGraph::schedule(Pending what)
 {
     pending_ = what;
-    surface_->update(); // one paint per turn of the event loop, when shown
+    // One paint per turn of the event loop, when shown. While the frame stays
+    // the one on the screen, only the curves' area is painted again: the
+    // title and the labels around it keep their pixels, and the title (a
+    // label over the surface) is not repainted for every reading.
+    const FrameFor now = frameFor();
+    if (now == onScreen_)
+        surface_->update(curveClip(now.size, props_));
+    else
+        surface_->update();
+    onScreen_ = now;
 }
 
 bool CurveGraph::pictureFits() const
@@ -319,6 +333,7 @@ void CurveGraph::renderPending()
     if (pending_ == Pending::None)
         return;
     renderer_.prepare(backSize_, backRatio_, props_, pending_ == Pending::Full ? &table_ : nullptr, font_);
+    drawnFor_ = {backSize_, backRatio_, props_};
     lastDrawn_ = pending_;
     pending_ = Pending::None;
 }
@@ -347,6 +362,12 @@ void CurveGraph::paintSurface(const QRegion &exposed)
     }
     // The kept frame goes straight to the surface, the curves over it.
     renderer_.paint(g, exposed);
+    // A part painted with another frame than the screen holds (a property
+    // changed after the drawing was asked for): the rest is painted too.
+    if (drawnFor_ != onScreen_ && !QRegion(surface_->rect()).subtracted(exposed).isEmpty()) {
+        surface_->update();
+        onScreen_ = drawnFor_;
+    }
 }
 
 QImage CurveGraph::Picture()

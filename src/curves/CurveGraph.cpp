@@ -296,24 +296,23 @@ void CurveGraph::ClearAll()
     schedule(Pending::Frame);
 }
 
-CurveGraph::FrameFor CurveGraph::frameFor() const
-{
-    return {surface_->size(), surface_->devicePixelRatioF(), props_};
-}
-
 void CurveGraph::schedule(Pending what)
 {
     pending_ = what;
     // One paint per turn of the event loop, when shown. While the frame stays
     // the one on the screen, only the curves' area is painted again: the
     // title and the labels around it keep their pixels, and the title (a
-    // label over the surface) is not repainted for every reading.
-    const FrameFor now = frameFor();
-    if (now == onScreen_)
-        surface_->update(curveClip(now.size, props_));
-    else
-        surface_->update();
-    onScreen_ = now;
+    // label over the surface) is not repainted for every reading. (The
+    // ratio is the one pictures are made for: asking the surface costs a
+    // search for its screen, and a new ratio makes the paint draw a new
+    // frame, which then paints everything.)
+    const QSize size = surface_->size();
+    if (size == onScreen_.size && backRatio_ == onScreen_.ratio && props_ == onScreen_.props) {
+        surface_->update(curveClip(size, props_));
+        return;
+    }
+    surface_->update();
+    onScreen_ = {size, backRatio_, props_};
 }
 
 bool CurveGraph::pictureFits() const

@@ -192,7 +192,6 @@ private:
         qx::curves::ChartProps props;
         bool operator==(const FrameFor &) const = default;
     };
-    FrameFor frameFor() const;
 
     void paintSurface(const QRegion &exposed);
     void renderPending();

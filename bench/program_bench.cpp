@@ -159,17 +159,28 @@ public:
         if (exe.isEmpty())
             return false;
         for (int n = 90 + int(getpid() % 50); n < 200; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(n);
+            if (QFile::exists(socket) || QFile::exists(lock))
                 continue;
             proc_.start(exe, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!proc_.waitForStarted(3000))
                 return false;
-            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+            for (int i = 0; i < 50 && !QFile::exists(socket); ++i)
                 QThread::msleep(100);
-            if (proc_.state() != QProcess::Running)
+            // Another program_bench may have started a server on the same
+            // display meanwhile: its socket appears while ours gives up, and
+            // the program would run on a server that ends with the other
+            // run. The lock file names the server that holds the display.
+            QFile owner(lock);
+            const bool ours = owner.open(QIODevice::ReadOnly) &&
+                              owner.readAll().trimmed().toLongLong() == proc_.processId();
+            if (proc_.state() != QProcess::Running || !ours) {
+                proc_.kill();
+                proc_.waitForFinished(3000);
                 continue;
+            }
             display_ = QStringLiteral(":%1").arg(n);
             return true;
         }

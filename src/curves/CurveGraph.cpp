@@ -361,8 +361,9 @@ void CurveGraph::paintSurface(const QRegion &exposed)
     }
     // The kept frame goes straight to the surface, the curves over it.
     renderer_.paint(g, exposed);
-    // A part painted with another frame than the screen holds (a property
-    // changed after the drawing was asked for): the rest is painted too.
+    // Less than the surface painted with another frame than the screen
+    // holds (a property changed after the drawing was asked for): the rest
+    // is painted too.
     if (drawnFor_ != onScreen_ && !QRegion(surface_->rect()).subtracted(exposed).isEmpty()) {
         surface_->update();
         onScreen_ = drawnFor_;

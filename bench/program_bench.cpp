@@ -7,7 +7,7 @@
 // ones (type 17) at one reading per channel per second. --type and --rate
 // (readings per channel per second) measure one set of another kind, e.g.
 // "--type 7 --rate 10" for 100 readings a second. The CPU time is the
-// kernel's account of the program's process (all threads, see cpuSeconds),
+// kernel's clock of the program's process (all threads, see cpuSeconds),
 // read at the start and the end of each window; the
 // bench's own work and the simulators' are not in it. Wall time is not
 // used, so builds running beside it change the figures little.
@@ -17,8 +17,9 @@
 //   silent     ten tabs connected and identified, the devices then silent
 //              (past the five seconds after which a tab shows "No Reply")
 //   running    every channel of every tab runs a test ("D-CC" at --current
-//              amperes, 1.00 by default: every readout then changes with
-//              every reading), the first tab shown
+//              amperes, 1.00 by default), the first tab shown; the devices'
+//              readings wander by a few mV and mA as a real device's do
+//              (see startDevices)
 // and the cost per reading: the running state's CPU over the readings the
 // run logs gained in its window, and the same less the silent state's CPU.
 //
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -93,39 +95,17 @@ void note(const Options &o, const QString &text)
         std::fprintf(stderr, "program_bench: %s\n", qPrintable(text));
 }
 
-// CPU time of a process, in seconds; nullopt when it is gone. The sum of
-// its threads' run time in nanoseconds (/proc/<pid>/task/*/schedstat) where
-// the kernel keeps it: the floor's few milliseconds a minute are lost in
-// the 10 ms ticks of user + system time (/proc/<pid>/stat), the fallback.
+// CPU time of a process, in seconds; nullopt when it is gone. The kernel's
+// CPU clock of the whole process (clock_getcpuclockid): the run time of all
+// its threads, those that ended included, in nanoseconds, so both ends of a
+// window are read on one clock however the threads come and go.
 std::optional<double> cpuSeconds(qint64 pid)
 {
-    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    double ns = 0;
-    bool all = !ids.isEmpty();
-    for (const QString &id : ids) {
-        QFile f(tasks + QLatin1Char('/') + id + QStringLiteral("/schedstat"));
-        bool ok = f.open(QIODevice::ReadOnly);
-        const qint64 run = ok ? f.readAll().split(' ').value(0).toLongLong(&ok) : 0;
-        all = all && ok;
-        ns += double(run);
-    }
-    if (all)
-        return ns / 1e9;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
+    clockid_t clock;
+    timespec t{};
+    if (clock_getcpuclockid(pid_t(pid), &clock) != 0 || clock_gettime(clock, &t) != 0)
         return std::nullopt;
-    const QByteArray s = f.readAll();
-    // The command name may hold blanks: fields are counted after its ')'.
-    const int close = s.lastIndexOf(')');
-    if (close < 0)
-        return std::nullopt;
-    const QList<QByteArray> fields = s.mid(close + 2).split(' ');
-    // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after ')'.
-    if (fields.size() < 13)
-        return std::nullopt;
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Reads lines of a child's standard output until one satisfies want.
@@ -179,17 +159,28 @@ public:
         if (exe.isEmpty())
             return false;
         for (int n = 90 + int(getpid() % 50); n < 200; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(n);
+            if (QFile::exists(socket) || QFile::exists(lock))
                 continue;
             proc_.start(exe, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
             if (!proc_.waitForStarted(3000))
                 return false;
-            for (int i = 0; i < 50 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+            for (int i = 0; i < 50 && !QFile::exists(socket); ++i)
                 QThread::msleep(100);
-            if (proc_.state() != QProcess::Running)
+            // Another program_bench may have started a server on the same
+            // display meanwhile: its socket appears while ours gives up, and
+            // the program would run on a server that ends with the other
+            // run. The lock file names the server that holds the display.
+            QFile owner(lock);
+            const bool ours = owner.open(QIODevice::ReadOnly) &&
+                              owner.readAll().trimmed().toLongLong() == proc_.processId();
+            if (proc_.state() != QProcess::Running || !ours) {
+                proc_.kill();
+                proc_.waitForFinished(3000);
                 continue;
+            }
             display_ = QStringLiteral(":%1").arg(n);
             return true;
         }
@@ -218,6 +209,10 @@ struct RunFigures {
 };
 
 // Starts ten simulated devices in home; false when one does not start.
+// Their readings wander by up to 8 mV and 8 mA, as a real device's do: a
+// device's exact values would leave the readouts' texts as they are from
+// one reading to the next (a single-channel device reports its current in
+// 10 mA steps, and 8 mA moves it a step in about a third of the readings).
 bool startDevices(const Options &o, const QString &home, std::vector<std::unique_ptr<QProcess>> &sims)
 {
     for (int i = 0; i < o.devices; ++i) {
@@ -225,7 +220,9 @@ bool startDevices(const Options &o, const QString &home, std::vector<std::unique
         sim->start(QStringLiteral(QX_DEVSIM),
                    {QStringLiteral("--home"), home, QStringLiteral("--com"), QString::number(3 + i),
                     QStringLiteral("--type"), QString::number(o.kind.type), QStringLiteral("--rate"),
-                    QString::number(o.kind.rate), QStringLiteral("--speed"), QStringLiteral("1")});
+                    QString::number(o.kind.rate), QStringLiteral("--speed"), QStringLiteral("1"),
+                    QStringLiteral("--jitter"), QStringLiteral("8"), QStringLiteral("--seed"),
+                    QString::number(1 + i)});
         if (!waitLine(*sim, [](const QString &l) { return l.startsWith(QLatin1Char('/')); }, 5000))
             return false;
         sims.push_back(std::move(sim));

@@ -299,7 +299,20 @@ void CurveGraph::ClearAll()
 void CurveGraph::schedule(Pending what)
 {
     pending_ = what;
-    surface_->update(); // one paint per turn of the event loop, when shown
+    // One paint per turn of the event loop, when shown. While the frame stays
+    // the one on the screen, only the curves' area is painted again: the
+    // title and the labels around it keep their pixels, and the title (a
+    // label over the surface) is not repainted for every reading. (The
+    // ratio is the one pictures are made for: asking the surface costs a
+    // search for its screen, and a new ratio makes the paint draw a new
+    // frame, which then paints everything.)
+    const QSize size = surface_->size();
+    if (size == onScreen_.size && backRatio_ == onScreen_.ratio && props_ == onScreen_.props) {
+        surface_->update(curveClip(size, props_));
+        return;
+    }
+    surface_->update();
+    onScreen_ = {size, backRatio_, props_};
 }
 
 bool CurveGraph::pictureFits() const
@@ -319,6 +332,7 @@ void CurveGraph::renderPending()
     if (pending_ == Pending::None)
         return;
     renderer_.prepare(backSize_, backRatio_, props_, pending_ == Pending::Full ? &table_ : nullptr, font_);
+    drawnFor_ = {backSize_, backRatio_, props_};
     lastDrawn_ = pending_;
     pending_ = Pending::None;
 }
@@ -347,6 +361,13 @@ void CurveGraph::paintSurface(const QRegion &exposed)
     }
     // The kept frame goes straight to the surface, the curves over it.
     renderer_.paint(g, exposed);
+    // Less than the surface painted with another frame than the screen
+    // holds (a property changed after the drawing was asked for): the rest
+    // is painted too.
+    if (drawnFor_ != onScreen_ && !QRegion(surface_->rect()).subtracted(exposed).isEmpty()) {
+        surface_->update();
+        onScreen_ = drawnFor_;
+    }
 }
 
 QImage CurveGraph::Picture()

@@ -184,6 +184,15 @@ private:
         QPoint before;
     };
 
+    // What a picture's frame is drawn for: while it stays the same, a new
+    // picture differs from the one before inside the curves' area only.
+    struct FrameFor {
+        QSize size;
+        qreal ratio = 0;
+        qx::curves::ChartProps props;
+        bool operator==(const FrameFor &) const = default;
+    };
+
     void paintSurface(const QRegion &exposed);
     void renderPending();
     bool pictureFits() const;
@@ -234,5 +243,7 @@ private:
     QFont font_;
     Pending pending_ = Pending::None;
     Pending lastDrawn_ = Pending::None;
+    FrameFor drawnFor_;  // the frame of the last picture made
+    FrameFor onScreen_;  // the frame the screen shows (or will at the next paint)
     qx::curves::CurveRenderer renderer_;
 };

@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <functional>
@@ -160,6 +162,51 @@ TEST_F(Chart, TheKeptFrameFollowsEveryChangeOfTheFrame)
         change(fresh);
         fresh.DrawCurve();
         EXPECT_TRUE(drawn.Picture() == fresh.Picture()) << what;
+    }
+}
+
+// A new reading paints the curves' area again and leaves the title over the
+// chart alone (it is not repainted), while the screen always shows what a
+// fresh drawing of the chart shows: the title over the frame, and over the
+// curves where a thick line passes under it.
+TEST_F(Chart, ANewReadingRepaintsTheCurvesNotTheTitle)
+{
+    const QRgb black = qRgb(0, 0, 0); // the title has the axes' colour
+    const auto screen = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(g.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    g.set_ShowCurve(0, true);
+    g.AddXY(0, 0, 1);
+    g.DrawCurve();
+    QApplication::processEvents();
+    const QRect title = g.lblTitle()->geometry();
+    ASSERT_EQ(title.y(), 10);
+    struct Step {
+        const char *what;
+        std::function<void(CurveGraph &)> change;
+        bool titleRepainted;
+    };
+    const Step steps[] = {
+        {"a reading", [](CurveGraph &c) { c.AddXY(0, 10, 5); c.DrawCurve(); }, false},
+        {"another", [](CurveGraph &c) { c.AddXY(0, 20, 8); c.DrawCurve(); }, false},
+        // The time axis grows: a new frame, drawn whole.
+        {"a longer time axis", [](CurveGraph &c) { c.set_MaxX(120); c.AddXY(0, 90, 4); c.DrawCurve(); }, true},
+        // A property set after the drawing was asked for: the paint follows it.
+        {"a range set late", [](CurveGraph &c) { c.AddXY(0, 95, 3); c.DrawCurve(); c.set_MaxY(0, 10); }, true},
+        // A line 41 pixels wide reaches 20 pixels above the plot area, under
+        // the title: a reading at the top (x 60 is under it) repaints it.
+        {"a thick line", [](CurveGraph &c) { c.set_Line(41); c.DrawCurve(); }, true},
+        {"a reading under the title", [](CurveGraph &c) { c.AddXY(0, 60, 10); c.DrawCurve(); }, true},
+    };
+    for (const Step &s : steps) {
+        qx::test::PaintCounter titlePaints(g.lblTitle());
+        s.change(g);
+        for (int k = 0; k < 3; ++k) // a paint may ask for one more
+            QApplication::processEvents();
+        EXPECT_EQ(titlePaints.paints > 0, s.titleRepainted) << s.what;
+        const QImage shownNow = screen();
+        EXPECT_TRUE(hasColour(shownNow.copy(title), black)) << s.what << ": no title on the screen";
+        EXPECT_TRUE(shownNow == g.grab().toImage().convertToFormat(QImage::Format_RGB32)) << s.what;
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 
 using namespace qx;
@@ -243,6 +244,56 @@ TEST(SimDevice, ResistanceMinutesQuickChargeAndRefusedCommands)
     }
 }
 
+// Jitter moves the readings a frame reports, within its bounds and spread
+// over them, and nothing else: the simulation (capacity) goes on with the
+// exact values, parameter frames and a current of 0 stay exact, and a seed
+// gives the same frames again.
+TEST(SimDevice, JitterMovesTheReportedReadingsOnly)
+{
+    SimDevice exact(17, 101), a(17, 101), b(17, 101); // 1 mV and 1 mA steps
+    a.setJitter(8, 5, 7);
+    b.setJitter(8, 5, 7);
+    for (SimDevice *d : {&exact, &a, &b}) {
+        d->handle(cmd(commandFrame(0, 0, OpConnect)));
+        d->handle(cmd(commandFramePairs(0, 0, OpStart, 1000, 2000, 0))); // D-CC 1 A on channel 0
+    }
+    int lowV = 0, highV = 0, lowA = 0, highA = 0;
+    for (int tick = 0; tick < 400; ++tick) {
+        const auto want = exact.tickFrames(), got = a.tickFrames();
+        ASSERT_TRUE(b.tickFrames() == got) << "tick " << tick;
+        ASSERT_EQ(got.size(), 2u);
+        for (size_t ch = 0; ch < 2; ++ch) {
+            const FrameFields w = fields(want[ch]), f = fields(got[ch]);
+            if (tick < 2) {
+                EXPECT_TRUE(want[ch] == got[ch]) << "parameter frame " << tick;
+                continue;
+            }
+            const int dV = f.voltage - w.voltage, dA = f.current - w.current;
+            EXPECT_LE(std::abs(dV), 8) << "tick " << tick << " channel " << ch;
+            EXPECT_EQ(f.capacity, w.capacity) << "tick " << tick;
+            EXPECT_TRUE(f.running() == (ch == 0));
+            if (ch == 1) {
+                EXPECT_EQ(f.current, 0) << "an idle channel's current";
+                continue;
+            }
+            EXPECT_EQ(w.current, 1000);
+            EXPECT_LE(std::abs(dA), 5) << "tick " << tick;
+            lowV += dV <= -6;
+            highV += dV >= 6;
+            lowA += dA <= -4;
+            highA += dA >= 4;
+        }
+        for (SimDevice *d : {&exact, &a, &b})
+            d->advance(0.5);
+    }
+    // Spread evenly over +-8 mV and +-5 mA: 2.5 of the 16 mV and 1.5 of the
+    // 10 mA end in the outer steps counted on each side, some 60 of the 398
+    // frames each.
+    for (int n : {lowV, highV, lowA, highA})
+        EXPECT_GT(n, 20);
+    EXPECT_GT(exact.channel(0).capacityAh, 0.05);
+}
+
 TEST(SimDevice, RangeEncodingRoundTrips)
 {
     for (double v : {0.0, 0.001, 4.2, 32.767, 32.768, 50.0, 248.31}) {
@@ -457,6 +508,7 @@ TEST(DevSim, ProgramRefusesNumbersOutOfRange)
         {{"--com", "1e30"}, "--com"},        {{"--com", "3.5"}, "--com"},       {{"--type", "100"}, "--type"},
         {{"--firmware", "57600"}, "--firmware"}, {{"--seed", "-1"}, "--seed"}, {{"--seed", "1e10"}, "--seed"},
         {{"--badsum", "1e12"}, "--badsum"},  {{"--noise", "x"}, "--noise"},
+        {{"--jitter", "-1"}, "--jitter"},    {{"--jitter", "1001"}, "--jitter"},
     };
     for (const Case &c : cases) {
         QProcess p;

@@ -39,6 +39,8 @@ DevSim::DevSim(DevSimOptions options)
     opt_.rate = clampRate(opt_.rate);
     opt_.speed = clampSpeed(opt_.speed);
     dev_.setParamFrames(opt_.paramFrames);
+    opt_.jitter = std::isnan(opt_.jitter) ? 0 : std::clamp(opt_.jitter, 0.0, MaxJitter);
+    dev_.setJitter(opt_.jitter, opt_.jitter, opt_.seed);
 }
 
 DevSim::~DevSim() { stop(); }

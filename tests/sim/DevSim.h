@@ -52,6 +52,7 @@ inline constexpr double MinRate = 0.1;      // frames per second and channel
 inline constexpr double MaxRate = 1000;
 inline constexpr double MaxSpeed = 10000;   // simulated seconds per real second
 inline constexpr int MaxFaultCount = 1000000;
+inline constexpr double MaxJitter = 1000;   // mV and mA
 
 struct DevSimOptions {
     QString home;         // the folder whose ports/COMn link is made ("" = no link)
@@ -60,7 +61,8 @@ struct DevSimOptions {
     int firmware = 320;   // version x 100
     double rate = 4;      // frames per second and channel
     double speed = 1;     // simulated seconds per real second
-    unsigned seed = 1;    // for noise bytes
+    unsigned seed = 1;    // for noise bytes and the readings' jitter
+    double jitter = 0;    // readings wander by up to this many mV and mA (SimDevice::setJitter)
     int paramFrames = 2;  // parameter frames per channel after each connect
 };
 

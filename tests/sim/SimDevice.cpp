@@ -228,9 +228,17 @@ void SimDevice::step(SimChannel &c, double dt)
         return endTest(c, "full");
 }
 
-Frames::DevFrame SimDevice::frame(int ch, bool parameter) const
+void SimDevice::setJitter(double mV, double mA, unsigned seed)
 {
-    const SimChannel &c = channel(ch);
+    jitterV_ = std::isfinite(mV) ? std::max(0.0, mV) / 1000 : 0;
+    jitterA_ = std::isfinite(mA) ? std::max(0.0, mA) / 1000 : 0;
+    jitterRng_.seed(seed);
+}
+
+Frames::DevFrame SimDevice::frame(int ch, bool parameter) const { return frameOf(channel(ch), ch, parameter); }
+
+Frames::DevFrame SimDevice::frameOf(const SimChannel &c, int ch, bool parameter) const
+{
     const int status = (parameter ? 100 : 0) + (c.running ? 10 : 0) + std::min(c.mode, 9);
     int32_t capacity = encodeCapacity(c.capacityAh);
     int32_t temp = clampPair(c.tempC * 10);
@@ -258,7 +266,16 @@ std::vector<Frames::DevFrame> SimDevice::tickFrames()
     for (int ch = 0; ch < model_.channels(); ++ch) {
         SimChannel &c = ch_[ch];
         const bool param = c.pendingParams > 0;
-        out.push_back(frame(ch, param));
+        if (!param && (jitterV_ > 0 || jitterA_ > 0)) {
+            std::uniform_real_distribution<double> spread(-1, 1);
+            SimChannel read = c;
+            read.volts = std::max(0.0, c.volts + jitterV_ * spread(jitterRng_));
+            if (c.amps > 0)
+                read.amps = std::max(0.0, c.amps + jitterA_ * spread(jitterRng_));
+            out.push_back(frameOf(read, ch, false));
+        } else {
+            out.push_back(frame(ch, param));
+        }
         if (param)
             --c.pendingParams;
         if (!c.running && c.resFrames > 0)

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ public:
     // A device whose count begins again from 0 when a Continue reaches an
     // idle channel (a running one goes on counting).
     void setCountsAgainOnContinue(bool on) { countsAgain_ = on; }
+    // Readings that wander as a real device's do: each data frame reports
+    // the voltage up to `mV` millivolts and a flowing current up to `mA`
+    // milliamps off (evenly spread, drawn from a generator seeded with
+    // seed). The simulation itself goes on with the exact values. 0 and 0
+    // (the default): every frame reports them exactly.
+    void setJitter(double mV, double mA, unsigned seed);
 
     // Acts on a received command (invalid ones are ignored).
     void handle(const SimCommand &c);
@@ -106,6 +113,7 @@ private:
     void step(SimChannel &c, double dt);
     void endTest(SimChannel &c, const char *reason);
     double sourceOcv(const SimChannel &c) const;
+    Frames::DevFrame frameOf(const SimChannel &c, int ch, bool parameter) const;
 
     SimModel model_;
     bool connected_ = false;
@@ -113,6 +121,8 @@ private:
     bool countsAgain_ = false;
     double usbVolts_ = 5.1;
     std::array<SimChannel, 2> ch_;
+    double jitterV_ = 0, jitterA_ = 0;
+    std::mt19937 jitterRng_;
 };
 
 // Range codes as a device produces them.

@@ -1,8 +1,12 @@
 // qx-devsim: a simulated device on a pseudo-terminal.
 //
 //   qx-devsim --home DIR --com N --type T [--firmware V] [--rate HZ]
-//             [--speed X] [--seed S]
+//             [--speed X] [--seed S] [--jitter MV]
 //             [--badsum N] [--truncate N] [--overlong N] [--stray N] [--noise N] [--silent]
+//
+// --jitter MV makes every data frame report the voltage up to MV millivolts
+// and a flowing current up to MV milliamps off, as a real device's readings
+// wander (0, the default: the exact readings).
 //
 // Links the terminal as DIR/ports/COMn, prints its device path as the first
 // line of standard output and runs until SIGINT or SIGTERM (or "quit" on
@@ -35,10 +39,12 @@ int usage(const std::string &why)
     std::fprintf(stderr,
                  "qx-devsim: %s\n"
                  "usage: qx-devsim --home DIR --com N --type T [--firmware V] [--rate HZ] [--speed X] [--seed S]\n"
-                 "                 [--badsum N] [--truncate N] [--overlong N] [--stray N] [--noise N] [--silent]\n"
-                 "  N (--com) 1..255, T 1..99, V 0..57599, HZ %g..%g, X 0..%g, S 0..4294967295,\n"
+                 "                 [--jitter MV] [--badsum N] [--truncate N] [--overlong N] [--stray N] [--noise N]\n"
+                 "                 [--silent]\n"
+                 "  N (--com) 1..255, T 1..99, V 0..57599, HZ %g..%g, X 0..%g, S 0..4294967295, MV 0..%g,\n"
                  "  fault counts 0..%d\n",
-                 why.c_str(), qx::sim::MinRate, qx::sim::MaxRate, qx::sim::MaxSpeed, qx::sim::MaxFaultCount);
+                 why.c_str(), qx::sim::MinRate, qx::sim::MaxRate, qx::sim::MaxSpeed, qx::sim::MaxJitter,
+                 qx::sim::MaxFaultCount);
     return 2;
 }
 
@@ -66,6 +72,7 @@ const Range ranges[] = {
     {"--rate", qx::sim::MinRate, qx::sim::MaxRate, false},
     {"--speed", 0, qx::sim::MaxSpeed, false},
     {"--seed", 0, 4294967295.0, true},
+    {"--jitter", 0, qx::sim::MaxJitter, false},
     {"--badsum", 0, qx::sim::MaxFaultCount, true},
     {"--truncate", 0, qx::sim::MaxFaultCount, true},
     {"--overlong", 0, qx::sim::MaxFaultCount, true},
@@ -121,6 +128,8 @@ int main(int argc, char **argv)
             opt.speed = *x;
         } else if (a == "--seed") {
             opt.seed = unsigned(*x);
+        } else if (a == "--jitter") {
+            opt.jitter = *x;
         } else {
             startup << QString::fromStdString(a.substr(2)) + QStringLiteral(" %1").arg(qint64(*x));
         }

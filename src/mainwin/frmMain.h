@@ -222,8 +222,6 @@ public:
     // The run log's header from the result row (caption and cell of the
     // model, mode and begin voltage) and the device's columns.
     qx::runlog::Header runLogHeader(int Index, int chn);
-    // The run log at path holds no reading, or an end record after its last.
-    static bool endedOrEmpty(const QString &path);
     // The records of a run: its run log and its automatic result file.
     enum class RunRecord : uint8_t { Log = 1, Data = 2 };
     // A record of the channel's run could not be written. Once per run and

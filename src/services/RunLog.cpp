@@ -69,6 +69,16 @@ std::optional<RunSettings> parseSettings(const QString &text)
     return RunSettings{v[0], v[1], v[2], v[3]};
 }
 
+// "End:<seconds>,<Ah>" after its caption; false when not well formed.
+bool parseEnd(const QString &text, double &ah)
+{
+    const QStringList f = text.split(QLatin1Char(','));
+    double secs = 0;
+    return f.size() == 2 && isNumber(f[0], secs) && isNumber(f[1], ah) && ah >= 0;
+}
+
+bool parseCarried(const QString &text, double &ah) { return isNumber(text, ah) && ah >= 0; }
+
 } // namespace
 
 QString settingsRecord(const RunSettings &s)
@@ -197,14 +207,13 @@ std::optional<Contents> read(const QString &path)
             }
         } else if (line.startsWith(QLatin1String("Carried:"))) {
             double ah = 0;
-            if (isNumber(line.mid(8), ah) && ah >= 0) {
+            if (parseCarried(line.mid(8), ah)) {
                 c.carried = ah;
                 c.ended = false;
             }
         } else if (line.startsWith(QLatin1String("End:"))) {
-            const QStringList f = line.mid(4).split(QLatin1Char(','));
-            double secs = 0, ah = 0;
-            if (f.size() == 2 && isNumber(f[0], secs) && isNumber(f[1], ah) && ah >= 0) {
+            double ah = 0;
+            if (parseEnd(line.mid(4), ah)) {
                 c.ended = true;
                 c.endCharge = ah;
                 c.pointsAtEnd = c.points.size();
@@ -212,6 +221,53 @@ std::optional<Contents> read(const QString &path)
         }
     }
     return c;
+}
+
+bool unended(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    const qint64 size = f.size();
+    // The lines from the end back, as read() takes them, until one decides:
+    // a data line that no end record follows, or an end record that no
+    // data line or record follows. A tail too short to decide is read
+    // again four times as long.
+    for (qint64 tail = 64 * 1024;; tail *= 4) {
+        const qint64 from = std::max<qint64>(0, size - tail);
+        if (!f.seek(from))
+            return true;
+        const QByteArray bytes = f.read(size - from);
+        if (f.error() != QFileDevice::NoError || bytes.size() != size - from)
+            return true;
+        QList<QByteArray> lines = bytes.split('\n');
+        lines.removeLast(); // a torn last line, or nothing after the last line end
+        if (from > 0 && !lines.isEmpty())
+            lines.removeFirst(); // may begin inside a line
+        bool recordAfter = false; // a record of the program's after the lines above
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+            QByteArray raw = *it;
+            if (raw.endsWith('\r'))
+                raw.chop(1);
+            if (raw.isEmpty())
+                continue;
+            const QString line = QString::fromUtf8(raw);
+            double ah = 0;
+            Point p;
+            // Without the column line the data line may have 3 or 4 fields:
+            // a line read() would pass over counts as a reading, so the doubt
+            // keeps a log rather than writes over it.
+            if (line.at(0).isDigit() && line.at(0).unicode() < 128 && parseData(line, 0, p))
+                return true;
+            if (line.startsWith(QLatin1String("End:")) && parseEnd(line.mid(4), ah) && !recordAfter)
+                return false;
+            if ((line.startsWith(QLatin1String("Settings:")) && parseSettings(line.mid(9))) ||
+                (line.startsWith(QLatin1String("Carried:")) && parseCarried(line.mid(8), ah)))
+                recordAfter = true;
+        }
+        if (from == 0)
+            return false; // no reading at all
+    }
 }
 
 } // namespace qx::runlog

@@ -125,4 +125,12 @@ double charge(const Contents &c);
 // passed over, as a reader without them would). Every other line is ignored.
 std::optional<Contents> read(const QString &path);
 
+// Whether the run log at path holds readings that its run was not seen to
+// end after: data lines, and not an end record after the last of them and
+// of the program's records (read(path) would give points and not ended).
+// A log that cannot be read counts as unended: it is kept rather than
+// written over. Reads the file from its end only as far as it must, so a
+// days-long log costs no more than a short one.
+bool unended(const QString &path);
+
 } // namespace qx::runlog

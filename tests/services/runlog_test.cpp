@@ -232,3 +232,42 @@ TEST_F(RunLogFile, TheProgramsRecordsAreReadBackAndLeaveTheDataAsItIs)
     EXPECT_EQ(runlog::carriedRecord(0.0107).toStdString(), "Carried:0.0107000");
     EXPECT_EQ(runlog::endRecord(36, 0.01).toStdString(), "End:36,0.0100000");
 }
+
+// Whether a log holds readings its run was not seen to end after, read from
+// its end: as far back as it takes, whatever the log's length.
+TEST_F(RunLogFile, ALogIsUnendedWhenNoEndRecordFollowsItsReadings)
+{
+    const QByteArray line = "1\t01.00\t3.960\r\n";
+    const QByteArray end = "End:36,0.0100000\r\n", settings = "Settings:0,100,300,0\r\n";
+    QByteArray many; // some 300 KiB of readings: more than one look at the tail
+    for (int i = 0; i < 20000; ++i)
+        many += line;
+    QByteArray records; // 350 KiB of records and nothing else
+    for (int i = 0; i < 16000; ++i)
+        records += settings;
+    const struct {
+        const char *what;
+        QByteArray body;
+        bool unended;
+    } cases[] = {
+        {"the header alone", "", false},
+        {"readings", line + line, true},
+        {"readings, then their end", line + end, false},
+        {"an end, then a record of a run going on", line + end + settings, true},
+        {"an end, then a torn reading", line + end + "2\t01.0", false},
+        {"an end, then a malformed reading", line + end + "2\t01.00\r\n", false},
+        {"a torn end after the readings", line + "End:36,0.01", true},
+        {"records only", settings + "Carried:0.0010000\r\n", false},
+        {"a long run's readings", many, true},
+        {"a long run's readings, then their end", many + end, false},
+        {"readings far back, records after them", line + records, true},
+        {"records far back from the end", records, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(Header + c.body);
+        EXPECT_EQ(runlog::unended(path()), c.unended);
+    }
+    // A log that cannot be read is kept, never written over.
+    EXPECT_TRUE(runlog::unended(path("missing.bak")));
+}

@@ -143,7 +143,7 @@ void frmMain::WriteRunLogHeader(int Index, int chn, bool keepAnyLog)
     // A log whose run the program did not see end (a test that ended while
     // the program was away) is all there is of that run: it is kept, never
     // written over; one that cannot be kept leaves this run without files.
-    if (QFileInfo(path).isFile() && (keepAnyLog || !endedOrEmpty(path)) && !keepRunLogAside(Index, chn, path)) {
+    if (QFileInfo(path).isFile() && (keepAnyLog || runlog::unended(path)) && !keepRunLogAside(Index, chn, path)) {
         c.BakName.clear();
         return;
     }
@@ -152,12 +152,6 @@ void frmMain::WriteRunLogHeader(int Index, int chn, bool keepAnyLog)
     } catch (const QxError &e) {
         runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), e.description());
     }
-}
-
-bool frmMain::endedOrEmpty(const QString &path)
-{
-    const std::optional<qx::runlog::Contents> log = qx::runlog::read(path);
-    return log && (log->points.empty() || log->ended);
 }
 
 void frmMain::appendRunLogLine(int Index, int chn, int32_t secs)

@@ -170,12 +170,15 @@ bool frmMain::appendRunLog(int Index, int chn, const QString &line)
     ChannelState &c = chan(Index, chn);
     // A log made anew under the run's name (the user or a backup tool moved
     // it away) starts with the run's header and records, as the first did.
-    const auto lead = [&] {
+    // (Small enough a capture to be held in the function object itself: no
+    // allocation for the lines that need no lead, every reading's.)
+    const auto lead = [this, Index, chn] {
+        const ChannelState &run = chan(Index, chn);
         QStringList l = runlog::headerLines(runLogHeader(Index, chn));
-        if (c.LoggedSettings)
-            l << runlog::settingsRecord(*c.LoggedSettings);
-        if (c.CapBase > 0)
-            l << runlog::carriedRecord(double(c.CapBase));
+        if (run.LoggedSettings)
+            l << runlog::settingsRecord(*run.LoggedSettings);
+        if (run.CapBase > 0)
+            l << runlog::carriedRecord(double(run.CapBase));
         return l;
     };
     try {

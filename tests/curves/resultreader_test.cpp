@@ -3,6 +3,7 @@
 // separator taken from the file, a file read once (a pipe reads too), the
 // summary cells computed where the file states none, sums over a million
 // lines, and a table of malformed files.
+#include "common/QtPrint.h"
 #include "curves/ResultReader.h"
 
 #include <QDir>
@@ -236,6 +237,13 @@ TEST(ResultReader, MalformedFilesNameTheLineAndWhatIsWrong)
         {"12345\r\n", 1, "the line has fewer than three fields separated by \",\""},
         {"0,nan,4.000\r\n", 1, "\"nan\" is not a number"},
         {"0,1.00,4.000\r\n1e12,1.00,4.000\r\n", 2, "the time is out of range"},
+        // Beyond single precision: a value, or a capacity or energy point
+        // (in mAh and mWh) that a finite sum in double precision would give.
+        {"0,1.00,4e38\r\n", 1, "\"4e38\" is out of range"},
+        {"0,-3.5e38,4.000\r\n", 1, "\"-3.5e38\" is out of range"},
+        {"1000,1000,3e38\r\n", 1, "the energy is out of range"},
+        {"0,1.00,4.000\r\n1000,-1000,3e38\r\n", 2, "the energy is out of range"},
+        {"0,1.00,0\r\n2000000000,3e38,0\r\n", 2, "the capacity is out of range"}, // at 0 V: no energy
         {"Capacity:lotsmAh\r\n0,1.00,4.000\r\n", 1, "the capacity \"lotsmAh\" is not a number"},
         {"0,1.00,4.000\r\n" + std::string(100000, 'x') + "\r\n", 2, "the line is longer than 65536 characters"},
         {"0,1.00,4.000\r\nTitle:" + std::string(3 << 20, 'x'), 2, "the line is longer than 65536 characters"},
@@ -256,6 +264,17 @@ TEST(ResultReader, MalformedFilesNameTheLineAndWhatIsWrong)
     const ResultData missing = readResultFile(fixture("no_such_file.csv"), o);
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.error.startsWith("the file cannot be opened")) << missing.error.toStdString();
+}
+
+TEST(ResultReader, HugeValuesWhosePointsFitSinglePrecisionRead)
+{
+    // 1e9 mA·s = 277778 mAh; 1e9 mA·s at 1.5e30 V on average is 1.5e39 mW·s
+    // (beyond single precision) but 4.17e35 mWh: the points fit.
+    const ResultData r = parse("0,1.00,4.000\r\n1000,1000,3e30\r\n");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    expectPoints(r.cap, {{0, 0}, {1000, 277.778f}}, "capacity (Ah)");
+    expectPoints(r.energy, {{0, 0}, {1000, 4.1666667e32f}}, "energy (Wh)");
+    expectPoints(r.volt, {{0, 4}, {1000, 3e30f}}, "voltage");
 }
 
 TEST(ResultReader, TextWrittenOnWindowsReadsInItsCodePage)

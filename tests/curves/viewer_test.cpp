@@ -225,6 +225,7 @@ TEST_F(Viewer, RefusedFilesLeaveTheViewerAsItWasAndSayWhy)
         {"missing.csv", "0,1.00,4.000\r\n5,1.00\r\n", "line 2: the line has fewer than three fields"},
         {"huge.csv", "0,1.00,4.000\r\n" + QByteArray(200000, '7') + "\r\n", "line 2: the line is longer than 65536"},
         {"empty.csv", "", "the file has no data line"},
+        {"overflow.csv", "0,1.00,4.000\r\n1000,1000,3e38\r\n", "line 2: the energy is out of range"},
     };
     const Snapshot before(v);
     const bool fine = frmData::FineCurAxis;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace qx::curves {
@@ -346,10 +347,19 @@ private:
         r_.avgVolt = num::toDouble(num::format(r_.voltSum / r_.lines, u"0.00"));
         if (avgCell.isEmpty())
             avgCell = num::general(r_.avgVolt) + QStringLiteral("V");
+        // A computed capacity is shown rounded as the main window writes
+        // its figures: whole mAh, or hundredths of an Ah above 9999 mAh. The
+        // energy below takes the mAh figure before rounding, so that it is
+        // not off by up to half a mAh times the voltage.
+        std::optional<double> unroundedMAh;
         if (capCell.isEmpty()) {
             const float mAh = float(r_.capacity / 3600);
-            capCell = mAh <= 9999 ? num::general(mAh) + QStringLiteral("mAh")
-                                  : num::format(double(mAh) / 1000, u"00.00") + QStringLiteral("Ah");
+            if (mAh <= 9999) {
+                capCell = num::format(mAh, u"0") + QStringLiteral("mAh");
+                unroundedMAh = mAh;
+            } else {
+                capCell = num::format(double(mAh) / 1000, u"00.00") + QStringLiteral("Ah");
+            }
         }
         // Energy from the capacity cell and the average voltage.
         const bool milli = capCell.endsWith(QStringLiteral("mAh"));
@@ -362,7 +372,7 @@ private:
         }
         if (!energyCell.isEmpty())
             return;
-        const double e = num::toDouble(amount) * r_.avgVolt;
+        const double e = unroundedMAh.value_or(num::toDouble(amount)) * r_.avgVolt;
         energyCell = milli ? num::format(e, u"0") + QStringLiteral("mWh") : num::format(e, u"0.00") + QStringLiteral("Wh");
     }
 

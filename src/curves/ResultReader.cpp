@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace qx::curves {
@@ -208,6 +209,10 @@ private:
             return false;
         }
         const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), out);
+        if (ec == std::errc::result_out_of_range && end == f.data() + f.size()) {
+            fail(no, QStringLiteral("\"%1\" is out of range").arg(shown(field)));
+            return false;
+        }
         if (ec != std::errc() || end != f.data() + f.size() || !std::isfinite(out)) {
             fail(no, QStringLiteral("\"%1\" is not a number").arg(shown(field)));
             return false;
@@ -284,6 +289,9 @@ private:
     }
 
     static bool fitsLong(double v) { return v > -2147483648.5 && v < 2147483647.5; }
+    // The curves and cells hold single-precision values: a sum beyond them
+    // (or beyond any number) would be shown as infinite.
+    static bool fitsFloat(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
 
     bool point(int64_t no, float t, float I, float V)
     {
@@ -301,11 +309,14 @@ private:
         // Energy: the capacity times the average voltage so far.
         r_.energySum = r_.capacity * (r_.voltSum / r_.lines);
         prev_ = int32_t(roundEven(t));
-        const double mAh = r_.capacity * PerHour;
+        const double mAh = r_.capacity * PerHour, mWh = r_.energySum * PerHour;
         const float x = opt_.xAxisCap ? float(mAh) : t;
-        // A capacity beyond any number also makes the energy so.
-        if (!(std::fabs(r_.energySum) <= std::numeric_limits<double>::max()) || (opt_.xAxisCap && !fitsLong(x))) {
+        if (!fitsFloat(mAh) || (opt_.xAxisCap && !fitsLong(x))) {
             fail(no, QStringLiteral("the capacity is out of range"));
+            return false;
+        }
+        if (!fitsFloat(mWh)) {
+            fail(no, QStringLiteral("the energy is out of range"));
             return false;
         }
         if (!first) {
@@ -320,7 +331,7 @@ private:
             r_.curr.push_back({x, I});
             // Capacity and energy are kept in Ah and Wh to three decimals.
             r_.cap.push_back({t, float(roundEven(mAh) * Milli)});
-            r_.energy.push_back({t, float(roundEven(r_.energySum * PerHour) * Milli)});
+            r_.energy.push_back({t, float(roundEven(mWh) * Milli)});
         } catch (const std::bad_alloc &) {
             fail(no, QStringLiteral("there is not enough memory for the points"));
             return false;
@@ -336,10 +347,19 @@ private:
         r_.avgVolt = num::toDouble(num::format(r_.voltSum / r_.lines, u"0.00"));
         if (avgCell.isEmpty())
             avgCell = num::general(r_.avgVolt) + QStringLiteral("V");
+        // A computed capacity is shown rounded as the main window writes
+        // its figures: whole mAh, or hundredths of an Ah above 9999 mAh. The
+        // energy below takes the mAh figure before rounding, so that it is
+        // not off by up to half a mAh times the voltage.
+        std::optional<double> unroundedMAh;
         if (capCell.isEmpty()) {
             const float mAh = float(r_.capacity / 3600);
-            capCell = mAh <= 9999 ? num::general(mAh) + QStringLiteral("mAh")
-                                  : num::format(double(mAh) / 1000, u"00.00") + QStringLiteral("Ah");
+            if (mAh <= 9999) {
+                capCell = num::format(mAh, u"0") + QStringLiteral("mAh");
+                unroundedMAh = mAh;
+            } else {
+                capCell = num::format(double(mAh) / 1000, u"00.00") + QStringLiteral("Ah");
+            }
         }
         // Energy from the capacity cell and the average voltage.
         const bool milli = capCell.endsWith(QStringLiteral("mAh"));
@@ -352,7 +372,7 @@ private:
         }
         if (!energyCell.isEmpty())
             return;
-        const double e = num::toDouble(amount) * r_.avgVolt;
+        const double e = unroundedMAh.value_or(num::toDouble(amount)) * r_.avgVolt;
         energyCell = milli ? num::format(e, u"0") + QStringLiteral("mWh") : num::format(e, u"0.00") + QStringLiteral("Wh");
     }
 

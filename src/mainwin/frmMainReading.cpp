@@ -105,7 +105,11 @@ void frmMain::ShowReading(int Index, int chn)
             VerText = DevVer[CurDev] != 0 ? QStringLiteral("V") + format(DevVer[CurDev] * 0.01, u"0.00") : QString();
 
         ::CurveGraph &g = CurveGraph(Index);
-        if (running) {
+        // A two-channel model whose second channel reported first has no
+        // curves for it until the first channel's frame sets the chart up:
+        // the reading is shown, the run's cells and points wait for it.
+        const bool charted = curveSlot(chn, Curve::Energy) < g.CurveCount();
+        if (running && charted) {
             Grid &grid = gridRun(Index);
             grid.set_TextMatrix(chn + 1, resultgrid::Mode,
                                 p.tMode() + QStringLiteral("  ") + p.tSval(chn) + p.lSvalt(chn) + QStringLiteral("  ") +
@@ -125,7 +129,7 @@ void frmMain::ShowReading(int Index, int chn)
             }
         }
 
-        if (p.TmrCurveEnable(chn)) {
+        if (charted && p.TmrCurveEnable(chn)) {
             const float third = d.HasTemp && menuTemp->isChecked() ? c.Temp : c.Pwr;
             const auto addTotals = [&](float x) {
                 g.AddXY(curveSlot(chn, Curve::Capacity), x, curvescale::pictureRound(c.Cap, 3));

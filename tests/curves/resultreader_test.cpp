@@ -3,6 +3,7 @@
 // separator taken from the file, a file read once (a pipe reads too), the
 // summary cells computed where the file states none, sums over a million
 // lines, and a table of malformed files.
+#include "common/QtPrint.h"
 #include "curves/ResultReader.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ TEST(ResultReader, TwoChannelFileWithTemperatureAndSemicolonsGetsComputedCells)
     const ResultData r = read("two_channel_ch2.csv", false, ',');
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.separator, ';');
-    const QString cells[] = {"QM-52", "C-Liion", "3.600V", "", "33.33333mAh", "127mWh", "3.8V", "Pack B channel 2"};
+    const QString cells[] = {"QM-52", "C-Liion", "3.600V", "", "33mAh", "127mWh", "3.8V", "Pack B channel 2"};
     for (int c = 0; c < SummaryColumns; ++c)
         EXPECT_EQ(r.cells[size_t(c)], cells[c]) << c;
     expectPoints(r.volt, {{0, 3.6f}, {30, 3.8f}, {60, 4.0f}}, "voltage (temperature ignored)");
@@ -126,7 +127,8 @@ TEST(ResultReader, WorkedExampleTwoPointsTenSecondsApart)
     const ResultData r = read("worked_example.csv");
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_DOUBLE_EQ(r.capacity, 10000);
-    EXPECT_EQ(r.cells[ColCapacity], "2.777778mAh");
+    // 2.78 mAh shown whole; the energy from the unrounded figure: 11.1 mWh.
+    EXPECT_EQ(r.cells[ColCapacity], "3mAh");
     EXPECT_EQ(r.cells[ColAvgVolt], "4V");
     EXPECT_EQ(r.cells[ColEnergy], "11mWh");
 }
@@ -139,12 +141,20 @@ TEST(ResultReader, SummaryCellsFromComputedOrStatedCapacity)
     } cases[] = {
         // 1 A for 37800 s is 10500 mAh: shown in Ah, energy in Wh.
         {"0,1.00,4.000\r\n37800,1.00,4.000\r\n", "10.50Ah", "42.00Wh"},
-        // 1 A for 35996.4 s (rounded times: 35996 s) is 9998.9 mAh: still mAh.
-        {"0,1.00,4.000\r\n35996,1.00,4.000\r\n", "9998.889mAh", "39996mWh"},
+        // 1 A for 35996.4 s (rounded times: 35996 s) is 9998.9 mAh: still mAh, whole.
+        {"0,1.00,4.000\r\n35996,1.00,4.000\r\n", "9999mAh", "39996mWh"},
+        // 1 A for 9 s is 2.5 mAh: half a mAh up; the energy of 2.5 mAh at 4 V.
+        {"0,1.00,4.000\r\n9,1.00,4.000\r\n", "3mAh", "10mWh"},
+        // A run log (TAB, the program's own records between the lines):
+        // 1.1 A for 20 s is 6.11 mAh, at 3.95 V on average 24.1 mWh.
+        {"-----------QX Tester Software------------\r\nDevice:QM-13\r\nMode:D-CC 1.10A 3.00V\r\n"
+         "Begin Volt:4.000V\r\n------------Run Log--------------\r\nTime(S)\tCur(A)\tVol(V)\r\n"
+         "Settings:0,110,300,0\r\n0\t1.100\t4.000\r\n10\t1.100\t3.950\r\n20\t1.100\t3.900\r\nEnd:20,0.006\r\n",
+         "6mAh", "24mWh"},
         // A capacity stated in Ah without energy: energy from it and the average.
         {"Capacity:1.234Ah\r\n0,1.00,4.000\r\n10,1.00,4.000\r\n", "1.234Ah", "4.94Wh"},
         // A stated energy stays.
-        {"Energy:7mWh\r\n0,1.00,4.000\r\n10,1.00,4.000\r\n", "2.777778mAh", "7mWh"},
+        {"Energy:7mWh\r\n0,1.00,4.000\r\n10,1.00,4.000\r\n", "3mAh", "7mWh"},
         // A capacity with neither unit leaves the energy cell empty.
         {"Capacity:12 units\r\n0,1.00,4.000\r\n", "12 units", ""},
         // A key line with one character after the colon is skipped, two are kept.
@@ -236,6 +246,13 @@ TEST(ResultReader, MalformedFilesNameTheLineAndWhatIsWrong)
         {"12345\r\n", 1, "the line has fewer than three fields separated by \",\""},
         {"0,nan,4.000\r\n", 1, "\"nan\" is not a number"},
         {"0,1.00,4.000\r\n1e12,1.00,4.000\r\n", 2, "the time is out of range"},
+        // Beyond single precision: a value, or a capacity or energy point
+        // (in mAh and mWh) that a finite sum in double precision would give.
+        {"0,1.00,4e38\r\n", 1, "\"4e38\" is out of range"},
+        {"0,-3.5e38,4.000\r\n", 1, "\"-3.5e38\" is out of range"},
+        {"1000,1000,3e38\r\n", 1, "the energy is out of range"},
+        {"0,1.00,4.000\r\n1000,-1000,3e38\r\n", 2, "the energy is out of range"},
+        {"0,1.00,0\r\n2000000000,3e38,0\r\n", 2, "the capacity is out of range"}, // at 0 V: no energy
         {"Capacity:lotsmAh\r\n0,1.00,4.000\r\n", 1, "the capacity \"lotsmAh\" is not a number"},
         {"0,1.00,4.000\r\n" + std::string(100000, 'x') + "\r\n", 2, "the line is longer than 65536 characters"},
         {"0,1.00,4.000\r\nTitle:" + std::string(3 << 20, 'x'), 2, "the line is longer than 65536 characters"},
@@ -256,6 +273,17 @@ TEST(ResultReader, MalformedFilesNameTheLineAndWhatIsWrong)
     const ResultData missing = readResultFile(fixture("no_such_file.csv"), o);
     EXPECT_FALSE(missing.ok);
     EXPECT_TRUE(missing.error.startsWith("the file cannot be opened")) << missing.error.toStdString();
+}
+
+TEST(ResultReader, HugeValuesWhosePointsFitSinglePrecisionRead)
+{
+    // 1e9 mA·s = 277778 mAh; 1e9 mA·s at 1.5e30 V on average is 1.5e39 mW·s
+    // (beyond single precision) but 4.17e35 mWh: the points fit.
+    const ResultData r = parse("0,1.00,4.000\r\n1000,1000,3e30\r\n");
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    expectPoints(r.cap, {{0, 0}, {1000, 277.778f}}, "capacity (Ah)");
+    expectPoints(r.energy, {{0, 0}, {1000, 4.1666667e32f}}, "energy (Wh)");
+    expectPoints(r.volt, {{0, 4}, {1000, 3e30f}}, "voltage");
 }
 
 TEST(ResultReader, TextWrittenOnWindowsReadsInItsCodePage)

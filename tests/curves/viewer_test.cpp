@@ -123,7 +123,7 @@ TEST_F(Viewer, ThreeFilesOverlaidOnTheTimeAxis)
 
     const QStringList rows[] = {
         {"QM-20", "D-CC", "4.200V", "3.000V", "5mAh", "19mWh", "3.90V", "Cell A"},
-        {"QM-52", "C-Liion", "3.600V", "", "33.33333mAh", "127mWh", "3.8V", "Pack B channel 2"},
+        {"QM-52", "C-Liion", "3.600V", "", "33mAh", "127mWh", "3.8V", "Pack B channel 2"},
         {"", "", "", "", "500mAh", "5750mWh", "11.5V", "Steps"},
     };
     for (int r = 0; r < 3; ++r)
@@ -225,6 +225,7 @@ TEST_F(Viewer, RefusedFilesLeaveTheViewerAsItWasAndSayWhy)
         {"missing.csv", "0,1.00,4.000\r\n5,1.00\r\n", "line 2: the line has fewer than three fields"},
         {"huge.csv", "0,1.00,4.000\r\n" + QByteArray(200000, '7') + "\r\n", "line 2: the line is longer than 65536"},
         {"empty.csv", "", "the file has no data line"},
+        {"overflow.csv", "0,1.00,4.000\r\n1000,1000,3e38\r\n", "line 2: the energy is out of range"},
     };
     const Snapshot before(v);
     const bool fine = frmData::FineCurAxis;
@@ -250,7 +251,7 @@ TEST_F(Viewer, RefusedFilesLeaveTheViewerAsItWasAndSayWhy)
     // A good file afterwards goes to the next row and block as usual.
     ASSERT_TRUE(open(v, viewerFixture("worked_example.csv")));
     EXPECT_EQ(v.FileCount, 2);
-    EXPECT_EQ(v.gridRun->TextMatrix(2, 4), "2.777778mAh");
+    EXPECT_EQ(v.gridRun->TextMatrix(2, 4), "3mAh");
 }
 
 namespace {

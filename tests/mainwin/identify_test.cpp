@@ -3,8 +3,12 @@
 // grid, the menus and the device's tables show afterwards.
 #include "MainFixture.h"
 #include "ModelSetup.h"
+#include "SimLinkFixture.h"
+
+#include "DevSim.h"
 
 #include "curves/CurveGraph.h"
+#include "curves/CurveSlots.h"
 #include "link/Frames.h"
 #include "panel/DevCtrl.h"
 #include "platform/Grid.h"
@@ -12,6 +16,8 @@
 
 #include <QAction>
 #include <QTimer>
+
+#include <memory>
 
 using namespace qx;
 
@@ -382,4 +388,47 @@ TEST_F(Identify, ParameterFrameModeOutsideTheListKeepsTheSelection)
     EXPECT_EQ(modes(p), (QStringList{"D-CC", "Meter"}));
     EXPECT_EQ(name(1), "QM-43");
     EXPECT_FLOAT_EQ(MinCur[0], 0.01f);
+}
+
+namespace {
+
+class IdentifyE2E : public test::SimLinkFixture {};
+
+} // namespace
+
+// A two-channel device whose second channel is the first to report after
+// Connect (the first channel's frame is spoiled on the wire and dropped),
+// with a test running there: both readings are shown, the running test is
+// drawn once the model is identified, and the error log, as the user finds
+// it, holds the spoiled frame and nothing else.
+TEST_F(IdentifyE2E, TwoChannelDeviceWhoseSecondChannelReportsFirst)
+{
+    sim::DevSimOptions o;
+    o.home = home.path();
+    o.type = 17;
+    o.rate = 10;
+    o.speed = 0.01;
+    sim = std::make_unique<sim::DevSim>(o);
+    ASSERT_TRUE(sim->start()) << sim->error().toStdString();
+    sim->withDevice([](sim::SimDevice &d) {
+        d.channel(1).battery.soc = 0.5;
+        d.channel(1).running = true; // D-CC 0.50 A down to 3.00 V
+        d.channel(1).setVal = 500;
+        d.channel(1).setLmt = 3000;
+    });
+    // Silent before the connect frame: the first frame after it is the
+    // first channel's.
+    sim->faultBadChecksum(1);
+    open();
+    choosePort(0, 3);
+    clickConnect();
+    const int chart2 = curves::curveSlot(1, curves::Curve::Voltage);
+    ASSERT_TRUE(test::waitUntil([&] { return identified() && points(chart2) >= 2; }));
+    const DevCtrl &p = w->DevCtrl(0);
+    EXPECT_EQ(p.tVol(0), "3.960"); // idle at 80 %: 3.0 + 1.2 x 0.8 V
+    EXPECT_EQ(p.tVol(1), "3.575"); // 3.0 + 1.2 x 0.5 V less 0.5 A x 0.05 ohm
+    EXPECT_EQ(p.tCur(1), "0.500");
+    EXPECT_EQ(cell(0, 1, 0), "QM-13");
+    EXPECT_EQ(cell(0, 2, 0), "QM-13");
+    EXPECT_EQ(errLog().toStdString(), "2024-03-05 09:07:03 V1.8.9:[ErrFrame]COM3: 1 bad frame\r\n");
 }

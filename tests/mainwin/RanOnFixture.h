@@ -250,6 +250,13 @@ protected:
         const QStringList l = logLines();
         return l.isEmpty() ? -1 : l.last().section(QLatin1Char('\t'), 0, 0).toInt();
     }
+    // After a take-over: the frame after the one taken over, whose count
+    // the run's capacity follows (the log's charge is shown until then).
+    bool waitForTheDevicesCount()
+    {
+        const qsizetype taken = logLines().size();
+        return waitFor([&] { return logLines().size() > taken; });
+    }
     // The device's own count in whole mAh, as its frames carry it.
     int deviceMilliAh() const { return int(std::lround(sim->channel(0).capacityAh * 1000)); }
     int shownMilliAh() const

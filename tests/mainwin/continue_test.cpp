@@ -340,7 +340,7 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
     takeOver();
     EXPECT_NEAR(behind(), before, SecsMargin);
     // The charge of the log is the device's own: the device's count.
-    ASSERT_TRUE(waitFor([&] { return shownMilliAh() > 0; }));
+    ASSERT_TRUE(waitForTheDevicesCount());
     EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), MilliAhMargin);
     pass(5);
     expectTheDevicesResult(stop(), before);
@@ -366,7 +366,7 @@ TEST_F(RanOn, DisconnectedWhileRunningThenConnectedTakesTheTestOver)
 
     takeOver();
     EXPECT_NEAR(lag(), before, SecsMargin);
-    ASSERT_TRUE(waitFor([&] { return shownMilliAh() > 0; }));
+    ASSERT_TRUE(waitForTheDevicesCount());
     EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), MilliAhMargin);
     pass(5);
     expectTheDevicesResult(stop(), behindBefore);

@@ -5,6 +5,7 @@
 // commands it puts on the wire.
 #include "LinkFixture.h"
 
+#include "common/FullDisk.h"
 #include "link/COMM.h"
 #include "mainwin/frmMsg.h"
 
@@ -13,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
+
+#include <optional>
 
 #include <sys/ioctl.h>
 
@@ -576,4 +580,42 @@ TEST_F(Recv, ARunLogMadeAgainUnderItsNameCarriesTheRunsRecords)
     EXPECT_EQ(log[6], "Settings:0,100,350,0");
     EXPECT_EQ(log[7], "Carried:0.0050000");
     EXPECT_TRUE(log[8].endsWith(QLatin1String("\t00.10\t3.690")));
+}
+
+TEST_F(Recv, AnEndRecordTheDiskRefusedIsWrittenWhenTheRunEndsAtDisconnect)
+{
+    // Both channels of a two-channel device run; at Disconnect the disk is
+    // full while channel 1's end is recorded, and has room again (a zero
+    // timer, run by the events between the two stops) before the runs end.
+    const auto frame = [](int ch, int state, int32_t mv, int32_t cap) {
+        return devFrame(state, 17 + 100 * ch, {state ? 500 : 0, mv, cap, 0, 500, 3000, 0});
+    };
+    read(cat(frame(0, 0, 3800, 0), frame(1, 0, 3800, 0)));
+    ASSERT_TRUE(identified());
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_TRUE(w->DevCtrl_RunClick(0, c));
+        ASSERT_EQ(wire().substr(0, 5), c ? "FA A1" : "FA 01");
+    }
+    read(cat(frame(0, 10, 3700, 10), frame(1, 10, 3700, 20)));
+    read(cat(frame(0, 10, 3690, 10), frame(1, 10, 3690, 20)));
+    std::optional<test::FullDisk> full(std::in_place, 0);
+    bool roomAgain = false;
+    QTimer::singleShot(0, w, [&] {
+        full.reset();
+        roomAgain = true;
+    });
+    ui.msgAnswers = {MrOk};
+    clickConnect();
+    ASSERT_TRUE(roomAgain);
+    EXPECT_EQ(wire(), "FA 02 00 00 00 00 00 00 02 F8");
+    EXPECT_EQ(wire(), "FA A2 00 00 00 00 00 00 A2 F8");
+    EXPECT_EQ(wire(), "FA 06 00 00 00 00 00 00 06 F8");
+    ASSERT_EQ(dataFiles().size(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const QStringList log = fileLines(QStringLiteral("qx-QM-13-COM3-1-%1.bak").arg(c + 1));
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log[log.size() - 2], c ? "End:0,0.0200000" : "End:0,0.0100000") << log.join('|').toStdString();
+        EXPECT_TRUE(log.last().startsWith(QLatin1String("Saved:")));
+    }
 }

@@ -435,8 +435,20 @@ TEST_F(TakeOver, TheProgramRecordsItsSettingsAndTheEndOfARunStoppedAtDisconnect)
     ASSERT_TRUE(waitFor([&] { return fileLines(QLatin1String(LogName)).contains(QStringLiteral("Settings:0,100,300,0")); }));
     pass(3);
 
+    // Frames held up (a busy machine, a quiet device) while the run's
+    // seconds go on: three more shown.
+    sim->setSilent(true);
+    const double countAtSilence = sim->channel(0).capacityAh;
+    QStringList shown{w->DevCtrl(0).tTime(0)};
+    ASSERT_TRUE(waitFor([&] {
+        if (w->DevCtrl(0).tTime(0) != shown.last())
+            shown << w->DevCtrl(0).tTime(0);
+        return shown.size() == 4;
+    }));
+    sim->setSilent(false);
+
     // "Stop running?" answered OK: the device stops, and the log says the
-    // run ended, with its time and the device's count.
+    // run ended, with its last reading's time and count.
     ui.msgAnswers.push_back(MrOk);
     clickConnect();
     ASSERT_FALSE(connected());
@@ -462,10 +474,11 @@ TEST_F(TakeOver, TheProgramRecordsItsSettingsAndTheEndOfARunStoppedAtDisconnect)
     }
     const QString end = lines[lines.size() - 2];
     ASSERT_TRUE(end.startsWith(QLatin1String("End:")));
-    // The end is the last reading's: its second and its count (the device
-    // counted on until the stop reached it, a reading's worth at most).
+    // The end is the last reading's: its second and its count (within a
+    // second's charge and the count's rounding to the mAh of the device's
+    // count when it fell silent).
     EXPECT_EQ(end.mid(4).section(',', 0, 0).toInt(), lastLogSecond());
-    EXPECT_NEAR(end.section(',', 1).toDouble(), sim->channel(0).capacityAh, 0.0011);
+    EXPECT_NEAR(end.section(',', 1).toDouble(), countAtSilence, 0.0011);
     ASSERT_EQ(dataFiles().size(), 1u);
     EXPECT_EQ(lines.last(), "Saved:" + dataFiles()[0]);
 }

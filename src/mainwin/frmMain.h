@@ -212,9 +212,9 @@ public:
     // model name and the panel's port.
     QString RunLogName(int Index, int chn) const;
     // Run start: writes the header over the channel's old run log; sets
-    // BakName. An old log that holds readings and no end record after them
-    // (its run ended while the program was away), or any old log with
-    // keepAnyLog (a take-over's new run), is kept aside first
+    // BakName. An old log that holds readings its run was not seen to end
+    // after and (with automatic saving on) save (runlog::lastRun), or any
+    // old log with keepAnyLog (a take-over's new run), is kept aside first
     // (keepRunLogAside); one that cannot be kept is not written over, and
     // the run has no files (BakName ""). A header that cannot be written is
     // told as runRecordFailed; the run goes on.
@@ -236,7 +236,8 @@ public:
     // tooltip; an empty text empties the line.
     void tellRunRecord(int Index, int chn, const QString &text, const QString &tip = {});
     // Continue: the run log is read back and the device told to go on; the
-    // seconds resume at the log's last second (the device waited).
+    // seconds resume at the log's last second (the device waited). The
+    // run waits for the device's answer (ChannelState::ContinuePending).
     void DevCtrl_ContClick(int Index, int chn);
     // A running test not started by the program (its first data frame f):
     // when the channel's run log is this test's own (takeover::ownsLog), it
@@ -668,7 +669,8 @@ private:
     // and tells the device to go on. False when the log has no data line.
     bool resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away);
     // The channel's run log moved aside (first free name after its time),
-    // told on the information list (" Device1: Old log kept as <name>");
+    // told on the information list (" Device1: Log <its time> kept", the
+    // path in the line's tip);
     // false, told as "Files not saved", when it could not be.
     bool keepRunLogAside(int Index, int chn, const QString &path);
     // The voltage readout's text of a reading (frmMainReading.cpp).

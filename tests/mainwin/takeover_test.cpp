@@ -187,7 +187,7 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
             EXPECT_EQ(keptLogs(name), QStringList{kept});
             EXPECT_EQ(home.read(kept), log);
             // Which log it is by its time; where it went in the line's tip.
-            EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toStdString() + " kept");
+            EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString() + " kept");
             EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(), home.file(kept));
             EXPECT_TRUE(now.startsWith("-----------QX Tester Software------------\r\n"));
             // Its seconds count from the take-over: no more of them than
@@ -386,7 +386,7 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
         ASSERT_TRUE(waitFor([&] { return Running[0][0] && w->DevCtrl(0).StopEnable() && points(0) >= 4; }));
 
         EXPECT_EQ(info(0, 5), QString::fromLatin1(c.told)
-                                  .replace(QStringLiteral("%1"), written.toString(QStringLiteral("yyyy-MM-dd hh:mm")))
+                                  .replace(QStringLiteral("%1"), written.toString(QStringLiteral("MM-dd hh:mm")))
                                   .toStdString());
         if (c.refused) {
             // The old log as it was, nothing of this run in it or beside it.

@@ -48,8 +48,9 @@ bool mayWriteOver(qx::runlog::LastRun last)
 }
 
 // A run log's time (when it was last written) as the information list
-// shows it: the date and time first tell which log it is.
-QString shownTime(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm")); }
+// shows it: month, day and time tell which log it is, short enough for
+// the list's width (about 33 characters) with " Channel2: " before it.
+QString shownTime(const QDateTime &t) { return t.toString(QStringLiteral("MM-dd hh:mm")); }
 
 // A file name part never leads out of the program folder.
 QString namePart(QString s)
@@ -380,9 +381,10 @@ void frmMain::lookForRunEndedAway(int Index, int chn)
         return;
     // Its readings are in the log alone: Continue shows them, the next
     // Start keeps the log aside.
-    tellRunRecord(Index, chn, QStringLiteral("Log %1: ended while away").arg(shownTime(QFileInfo(path).lastModified())),
-                  QStringLiteral("The test of this run log ended while the program was away: ") +
-                      QDir::toNativeSeparators(path));
+    const QDateTime written = QFileInfo(path).lastModified();
+    tellRunRecord(Index, chn, QStringLiteral("%1 ended away").arg(shownTime(written)),
+                  QStringLiteral("The test ended while the program was away; its run log, last written %1: %2")
+                      .arg(written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QDir::toNativeSeparators(path)));
 }
 
 bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away)

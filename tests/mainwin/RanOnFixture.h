@@ -208,11 +208,13 @@ protected:
         clickConnect();
         ASSERT_TRUE(waitFor([&] { return identified(); }));
     }
-    void run()
+    // Start with the panel's set current and cut-off voltage typed in (no
+    // time limit).
+    void run(const char *setVal = "1.20", const char *cutoff = "3.00")
     {
         DevCtrl &p = w->DevCtrl(0);
-        p.set_tSval(0, QStringLiteral("1.20"));
-        p.set_tSlmt(0, QStringLiteral("3.00"));
+        p.set_tSval(0, QLatin1String(setVal));
+        p.set_tSlmt(0, QLatin1String(cutoff));
         p.set_tStim(0, QStringLiteral("0"));
         button(0, "cmdRun")->click();
         ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() >= 1; }));

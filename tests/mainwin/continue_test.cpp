@@ -408,12 +408,7 @@ TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
         d.channel(0).battery.soc = 1;
     });
     connect();
-    DevCtrl &p = w->DevCtrl(0);
-    p.set_tSval(0, QStringLiteral("1.00"));
-    p.set_tSlmt(0, QStringLiteral("3.10"));
-    p.set_tStim(0, QStringLiteral("0"));
-    button(0, "cmdRun")->click();
-    ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() >= 1; }));
+    run("1.00", "3.10");
     pass(20);
     ui.msgAnswers.push_back(MrCancel); // "Stop running?": the device runs on
     clickConnect();

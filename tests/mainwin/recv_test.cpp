@@ -544,12 +544,12 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
             read(idle(3700, 6));
             continue;
         }
-        // The cut-off where the log left the run under load; the end at the
-        // log's last second with the run's capacity, and its result file.
-        EXPECT_EQ(cell(0, 1, 3), "03.51V");
+        // The cut-off as the device answered; the end at the log's last
+        // second with the run's capacity, and its result file.
+        EXPECT_EQ(cell(0, 1, 3), "03.70V");
         ASSERT_EQ(dataFiles().size(), 1u);
         const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
-        EXPECT_TRUE(result.contains(QStringLiteral("Cutoff Volt:03.51V"))) << result.join('\n').toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("Cutoff Volt:03.70V"))) << result.join('\n').toStdString();
         EXPECT_TRUE(result.contains(QStringLiteral("Capacity:") + QLatin1String(c.shown)));
         EXPECT_TRUE(result.contains(QStringLiteral("Energy:") + QLatin1String(c.energy)));
         EXPECT_EQ(result.mid(result.size() - 2), QStringList({"0,1.00,3.600", "22,1.00,3.510"}));

@@ -301,10 +301,10 @@ void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
     ShowReading(Index, chn);
     if (!ends)
         return; // the device has not answered yet: the panel keeps its running look
-    // Ended where the run log left it: its last reading under load is the
-    // cut-off (this frame's is a rested one).
+    // The device's voltage as it answered is the cut-off: the log's last
+    // reading may be from long before, when the program went away.
     StopNotice = p.Dev2S() ? 0 : 1;
-    endRun(Index, chn, c.RunVolText.isEmpty() ? p.tVol(chn) : c.RunVolText);
+    endRun(Index, chn, p.tVol(chn));
     if (qx::tools::panelChannel(&p) == chn)
         SetRunState(true, Index);
     AdjButtonsCurDev();

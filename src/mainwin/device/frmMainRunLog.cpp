@@ -450,7 +450,7 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     if (models::isUsbTester(DevType[Index]))
         c.CapSecs = t;
     // The last reading the log holds, under load: the cut-off should the
-    // run end before another.
+    // user stop the run before another.
     c.RunVolText = voltageReadout(Index, float(log.points.back().vol));
     c.LastLineSecs = t;
 

@@ -250,7 +250,11 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     home.write(QStringLiteral("qx.ini"), DefaultIni);
     auto held = std::make_unique<HeldProgram>(home.path(), true);
     ASSERT_TRUE(waitFor([&] { return held->running(); }));
-    ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running && dataFiles().size() == 1; }));
+    // Its log's last word: the result file saved.
+    ASSERT_TRUE(waitFor([&] {
+        return !sim->channel(0).running && dataFiles().size() == 1 &&
+               fileLines(QString::fromLatin1(LogName)).last().startsWith(QLatin1String("Saved:"));
+    }));
     const QByteArray finished = home.read(QString::fromLatin1(LogName));
     const QStringList first = fileLines(QStringLiteral("Data/") + dataFiles().first());
     EXPECT_EQ(field(first, QStringLiteral("Capacity:"), QStringLiteral("mAh")), deviceMilliAh());

@@ -109,6 +109,11 @@ protected:
 
 TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
 {
+    // The time away counts from the log's time to the take-over, the
+    // connect and identification included: in whole real seconds, what a
+    // busy machine adds to them stays far inside the counts below (a
+    // shortened second made it ten times as much).
+    test::ShortSecond realSeconds{1000};
     const QByteArray Ended = Header + Settings + Lines + "End:36,0.0100000\r\n";
     const struct Case {
         const char *what;

@@ -212,9 +212,9 @@ public:
     // model name and the panel's port.
     QString RunLogName(int Index, int chn) const;
     // Run start: writes the header over the channel's old run log; sets
-    // BakName. An old log that holds readings and no end record after them
-    // (its run ended while the program was away), or any old log with
-    // keepAnyLog (a take-over's new run), is kept aside first
+    // BakName. An old log that holds readings its run was not seen to end
+    // after and (with automatic saving on) save (runlog::lastRun), or any
+    // old log with keepAnyLog (a take-over's new run), is kept aside first
     // (keepRunLogAside); one that cannot be kept is not written over, and
     // the run has no files (BakName ""). A header that cannot be written is
     // told as runRecordFailed; the run goes on.
@@ -236,7 +236,8 @@ public:
     // tooltip; an empty text empties the line.
     void tellRunRecord(int Index, int chn, const QString &text, const QString &tip = {});
     // Continue: the run log is read back and the device told to go on; the
-    // seconds resume at the log's last second (the device waited).
+    // seconds resume at the log's last second (the device waited). The
+    // run waits for the device's answer (ChannelState::ContinuePending).
     void DevCtrl_ContClick(int Index, int chn);
     // A running test not started by the program (its first data frame f):
     // when the channel's run log is this test's own (takeover::ownsLog), it
@@ -396,6 +397,9 @@ private:
     void stepRowEnded(int Index, int chn);
     void stepResult(int Index, int chn, bool wait);
     void stepMarkRows(int Index, int row);
+    // The step program is over (Stop, its last row, the link's end): no
+    // frame sent here.
+    void stepProgramEnded(int Index, int chn);
     // ---- end of automatic current sweep and step program ----
 
 public:
@@ -525,6 +529,35 @@ private:
     // endLost: the frame that ends a test did not come (this idle frame
     // carries no count of the run).
     void idleFrame(int Index, int chn, bool endLost);
+    // An idle frame while the user's Continue waits for the device's answer
+    // (ChannelState::ContinuePending): presented, the panel keeping its
+    // running look; ends: the device answered by ending the run at once, so
+    // the run ends as one the device reports ended.
+    void continuedIdleFrame(int Index, int chn, bool ends);
+    // Whether an idle frame while a Continue waits is the device's answer
+    // (counted only when it was not yet in the port's input as the Continue
+    // went out).
+    bool continueAnswered(int Index, int chn);
+    // The end of a channel's run, whoever ended it (the device's idle
+    // frame, a Continue it answered by ending, the user's Stop at
+    // Disconnect or Exit): the cut-off cell (cutoff: a voltage readout),
+    // the end record, the automatic result file (and its saved record),
+    // the display and seconds timers, and the channel no longer running.
+    void endRun(int Index, int chn, const QString &cutoff);
+    // The first frame of a channel after a Connect reports it idle: a run
+    // log whose run did not end is told on line 5 + chn as a test that
+    // ended while the program was away.
+    void lookForRunEndedAway(int Index, int chn);
+    // The user's Stop at Disconnect or Exit ("Stop running?" answered OK):
+    // the stop frame of channel 0 when which[0], of channel 1 when which[1]
+    // (after the events between), each run's end record written as soon as
+    // its frame went out; then every run whose stop went out is ended as
+    // one the device reports ended (endRun). True when a run ended so.
+    bool stopRunsForGood(int Index, std::array<bool, 2> which);
+    // The sweep and the step program of a device whose link ends: each
+    // ends as it does at its own end (the sweep's last row, the program's
+    // row result), no frame sent and no timer left ticking.
+    void endEngines(int Index);
     void watchSilence(int Index);
     void portLost(int Index);
     void connectLink(int Index);
@@ -557,6 +590,11 @@ private:
         bool reading = false;     // CommRecv is under way
         qx::FrameFaults faults;   // what the wire lost since Connect
         QString refusalShown;     // the port refusals shown on the information list
+        // Bytes in the port's input when the last Continue went out: the
+        // frames they end were sent before the device could answer it.
+        int64_t staleBytes = 0;
+        bool frameStale = false;  // the frame being processed is one of them
+        std::array<bool, 2> logLooked{}; // lookForRunEndedAway ran for the channel since Connect
     };
     std::array<LinkWatch, 11> link_{};
     int silenceMs_ = 5000;
@@ -617,6 +655,12 @@ private:
     void recordSettings(int Index, int chn, const qx::RunSettings &s);
     void recordCarried(int Index, int chn);
     void recordRunEnd(int Index, int chn);
+    // After a written end record: the automatic result file `saved` was
+    // written whole.
+    void recordSaved(int Index, int chn, const QString &saved);
+    // The result row's energy from the run's average voltage and capacity
+    // (as a running reading updates it), shown with the capacity.
+    void showRunTotals(int Index, int chn);
     // The channel's run log read back for a Continue; nullopt (logged as
     // "ErrCont") when it cannot be read; skipped lines are logged.
     std::optional<qx::runlog::Contents> readRunLog(const QString &path);
@@ -625,7 +669,8 @@ private:
     // and tells the device to go on. False when the log has no data line.
     bool resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away);
     // The channel's run log moved aside (first free name after its time),
-    // told on the information list (" Device1: Old log kept as <name>");
+    // told on the information list (" Device1: Log <its time> kept", the
+    // path in the line's tip);
     // false, told as "Files not saved", when it could not be.
     bool keepRunLogAside(int Index, int chn, const QString &path);
     // The voltage readout's text of a reading (frmMainReading.cpp).

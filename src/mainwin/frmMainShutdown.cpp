@@ -97,11 +97,13 @@ void frmMain::Form_Unload(bool &Cancel)
     // From here on nothing cancels; a step that fails is logged and the
     // rest goes on, so that every port is released.
     const int count = DevCount;
+    // A channel runs, or waits for the device's answer to a Continue.
+    const auto runs = [this](int i, int c) {
+        return (c == 0 || DevCtrl(i).Dev2S()) && (Running[i][c] || chan(i, c).ContinuePending);
+    };
     bool running = false;
     for (int i = 0; i < count; ++i) {
-        guarded(QStringLiteral("Form_Unload"), [&] {
-            running = running || Running[i][0] || (DevCtrl(i).Dev2S() && Running[i][1]);
-        });
+        guarded(QStringLiteral("Form_Unload"), [&] { running = running || runs(i, 0) || runs(i, 1); });
         for (int c = 0; c < ChnSlots; ++c) {
             Timer::TickOff(i, c);
             Timer::TickStop(i, c);
@@ -110,17 +112,8 @@ void frmMain::Form_Unload(bool &Cancel)
     // Cancel is the default: Enter twice must not stop the devices' tests.
     if (running && ask("Stop running?", MbDefaultButton2) == MrOk) {
         for (int i = 0; i < count; ++i) {
-            guarded(QStringLiteral("Form_Unload"), [&] {
-                // No idle frame will say that the run ended: the run log says so.
-                if (Running[i][0] && DevCtrl_StopClick(i, 0))
-                    recordRunEnd(i, 0);
-                if (DevCtrl(i).Dev2S() && Running[i][1]) {
-                    QCoreApplication::processEvents();
-                    QCoreApplication::processEvents();
-                    if (DevCtrl_StopClick(i, 1))
-                        recordRunEnd(i, 1);
-                }
-            });
+            // The tests end as at Disconnect: records and result files.
+            guarded(QStringLiteral("Form_Unload"), [&] { stopRunsForGood(i, {runs(i, 0), runs(i, 1)}); });
         }
     }
     for (int i = 0; i < count; ++i) {
@@ -130,6 +123,7 @@ void frmMain::Form_Unload(bool &Cancel)
             tmrConn(i).stop();
             tmrRecv(i).stop();
         });
+        guarded(QStringLiteral("Form_Unload"), [&] { endEngines(i); });
         guarded(QStringLiteral("Form_Unload"), [&] { SendDisconnect(i); });
         if (PortHandle[i] != 0)
             COMM::CloseComm(PortHandle[i]);

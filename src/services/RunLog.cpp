@@ -93,6 +93,16 @@ QString endRecord(int32_t secs, double ah)
     return QStringLiteral("End:%1,%2").arg(secs).arg(ah, 0, 'f', 7);
 }
 
+QString savedRecord(const QString &fileName)
+{
+    QString name = fileName;
+    // One line, whatever the name holds.
+    for (QChar &ch : name)
+        if (ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    return QStringLiteral("Saved:") + name;
+}
+
 double charge(const Contents &c)
 {
     const size_t from = c.endCharge ? std::min(c.pointsAtEnd, c.points.size()) : 0;
@@ -223,51 +233,66 @@ std::optional<Contents> read(const QString &path)
     return c;
 }
 
-bool unended(const QString &path)
+LastRun lastRun(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return true;
+        return LastRun::Unended;
     const qint64 size = f.size();
-    // The lines from the end back, as read() takes them, until one decides:
-    // a data line that no end record follows, or an end record that no
-    // data line or record follows. A tail too short to decide is read
-    // again four times as long.
-    for (qint64 tail = 64 * 1024;; tail *= 4) {
-        const qint64 from = std::max<qint64>(0, size - tail);
-        if (!f.seek(from))
-            return true;
-        const QByteArray bytes = f.read(size - from);
-        if (f.error() != QFileDevice::NoError || bytes.size() != size - from)
-            return true;
-        QList<QByteArray> lines = bytes.split('\n');
-        lines.removeLast(); // a torn last line, or nothing after the last line end
-        if (from > 0 && !lines.isEmpty())
-            lines.removeFirst(); // may begin inside a line
-        bool recordAfter = false; // a record of the program's after the lines above
-        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-            QByteArray raw = *it;
-            if (raw.endsWith('\r'))
-                raw.chop(1);
-            if (raw.isEmpty())
-                continue;
-            const QString line = QString::fromUtf8(raw);
-            double ah = 0;
-            Point p;
-            // Without the column line the data line may have 3 or 4 fields:
-            // a line read() would pass over counts as a reading, so the doubt
-            // keeps a log rather than writes over it.
-            if (line.at(0).isDigit() && line.at(0).unicode() < 128 && parseData(line, 0, p))
-                return true;
-            if (line.startsWith(QLatin1String("End:")) && parseEnd(line.mid(4), ah) && !recordAfter)
-                return false;
-            if ((line.startsWith(QLatin1String("Settings:")) && parseSettings(line.mid(9))) ||
-                (line.startsWith(QLatin1String("Carried:")) && parseCarried(line.mid(8), ah)))
-                recordAfter = true;
+    const qint64 from = std::max<qint64>(0, size - TailBytes);
+    if (!f.seek(from))
+        return LastRun::Unended;
+    const QByteArray bytes = f.read(size - from);
+    if (f.error() != QFileDevice::NoError || bytes.size() != size - from)
+        return LastRun::Unended;
+    QList<QByteArray> lines = bytes.split('\n');
+    // After the last line end: nothing, or a line cut short (a crash), or
+    // text that is not lines at all (line ends of CR alone, zero bytes).
+    if (!lines.takeLast().isEmpty())
+        return LastRun::Unended;
+    if (from > 0 && !lines.isEmpty())
+        lines.removeFirst(); // may begin inside a line
+    bool recordAfter = false; // a settings or carried record after the lines above
+    bool savedAfter = false;  // a saved record after them, and nothing else
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        QByteArray raw = *it;
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.isEmpty())
+            continue;
+        // Text other than UTF-8 without control characters is no line of ours.
+        const QString line = QString::fromUtf8(raw);
+        const auto control = [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); };
+        if (line.toUtf8() != raw || std::any_of(line.cbegin(), line.cend(), control))
+            return LastRun::Unended;
+        double ah = 0;
+        // A reading, or a line that read() would pass over as a malformed
+        // one (not understood): kept either way.
+        if (line.at(0).isDigit() && line.at(0).unicode() < 128)
+            return LastRun::Unended;
+        if (line.startsWith(QLatin1String("End:"))) {
+            if (!parseEnd(line.mid(4), ah))
+                return LastRun::Unended;
+            if (!recordAfter)
+                return savedAfter ? LastRun::Saved : LastRun::Ended;
+        } else if (line.startsWith(QLatin1String("Saved:"))) {
+            savedAfter = !recordAfter;
+        } else if (line.startsWith(QLatin1String("Settings:"))) {
+            if (!parseSettings(line.mid(9)))
+                return LastRun::Unended;
+            recordAfter = true;
+        } else if (line.startsWith(QLatin1String("Carried:"))) {
+            if (!parseCarried(line.mid(8), ah))
+                return LastRun::Unended;
+            recordAfter = true;
+        } else if (!(line == Title || line == SiteLine || line.startsWith(QLatin1String("Time(S)\t")) ||
+                     line.startsWith(QLatin1String("Device:")) || line.startsWith(QLatin1String("Mode:")) ||
+                     line.startsWith(QLatin1String("Begin Volt:")))) {
+            return LastRun::Unended;
         }
-        if (from == 0)
-            return false; // no reading at all
     }
+    // Nothing decided: no reading at all when the whole file was read.
+    return from == 0 ? LastRun::None : LastRun::Unended;
 }
 
 } // namespace qx::runlog

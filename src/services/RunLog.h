@@ -13,7 +13,7 @@
 //   Time(S)<TAB>Cur(A)<TAB>Vol(V)[<TAB>Temp(C)]     ("Cur(mA)" for type 40)
 //   <seconds><TAB><current><TAB><voltage>[<TAB><temperature>]
 //
-// Between the data lines the program keeps three records of its own, which
+// Between the data lines the program keeps four records of its own, which
 // a reader that knows only the lines above passes over (they begin with
 // neither a digit nor a header caption):
 //   Settings:<mode>,<set>,<limit>,<third>   the device's settings, raw, as
@@ -22,8 +22,11 @@
 //   Carried:<Ah>   the run's charge that the device's count does not hold:
 //       the device began counting again from 0 when a Continue reached it;
 //   End:<seconds>,<Ah>  the program saw the run end (the device went idle,
-//       or the link ended after the user's Stop went out), with the run's
-//       capacity then: the device's own figure for the charge so far.
+//       or the link ended after the user's Stop went out), with the second
+//       of the run's last reading and the run's capacity then: the
+//       device's own figure for the charge so far;
+//   Saved:<file name>  right after an end record: the run's automatic
+//       result file (in Data) was written whole.
 //
 // A crash or power loss can leave the last line without its line end (torn).
 // Readers skip such a line and any malformed data line; LineWriter cuts a
@@ -66,6 +69,7 @@ QString dataLine(int32_t secs, float cur, const QString &curPicture, float vol, 
 QString settingsRecord(const RunSettings &s);
 QString carriedRecord(double ah);
 QString endRecord(int32_t secs, double ah);
+QString savedRecord(const QString &fileName);
 
 // Replaces the file with the header lines. QxError(ErrFileIo) on failure.
 void writeHeader(const QString &path, const Header &h);
@@ -125,12 +129,25 @@ double charge(const Contents &c);
 // passed over, as a reader without them would). Every other line is ignored.
 std::optional<Contents> read(const QString &path);
 
-// Whether the run log at path holds readings that its run was not seen to
-// end after: data lines, and not an end record after the last of them and
-// of the program's records (read(path) would give points and not ended).
-// A log that cannot be read counts as unended: it is kept rather than
-// written over. Reads the file from its end only as far as it must, so a
-// days-long log costs no more than a short one.
-bool unended(const QString &path);
+// What the end of a run log says of its last run.
+enum class LastRun {
+    None,    // the whole file read: no reading in it (a header and records at most)
+    Unended, // readings that no end record follows, or anything else (see lastRun)
+    Ended,   // an end record after the last reading and record
+    Saved,   // an end record and then a saved record after the last reading
+};
+// How much of a log's end lastRun reads at most.
+constexpr qint64 TailBytes = 1 << 20;
+// Reads at most the last TailBytes of the log, in one read, and its lines
+// from the end back until one decides (as read() takes them): a reading
+// that no end record follows is Unended; an end record that no reading or
+// record follows is Ended, or Saved when a saved record follows it. Every
+// line must be understood on the way: a header line, a record or a
+// reading, well formed. Anything else (a log that cannot be opened or read,
+// a last line without its line end, lines that end in CR alone, UTF-16
+// text, random or zero bytes, a malformed reading or record) and a tail
+// that decides nothing without holding the whole file count as Unended:
+// when in doubt, a log is kept rather than written over.
+LastRun lastRun(const QString &path);
 
 } // namespace qx::runlog

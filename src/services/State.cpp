@@ -82,6 +82,7 @@ void resetRun(ChannelState &c)
     c.CapOffset = 0;
     c.CapBase = 0;
     c.CapResume = false;
+    c.CapFloor = 0;
     c.TakeOver = false;
     c.RunVolText.clear();
     c.MinutesSent = 0;
@@ -89,6 +90,9 @@ void resetRun(ChannelState &c)
     c.LoggedSettings.reset();
     c.LogEnded = false;
     c.LogSeconds = false;
+    c.LastLineSecs = -1;
+    c.ContinuePending = false;
+    c.IdleSinceContinue = 0;
 }
 
 SlotState saveSlot(int i)

@@ -158,6 +158,7 @@ struct ChannelState {
     float CapOffset = 0;  // Ah added to the device's count: carried over by Continue
     float CapBase = 0;    // Ah of the run the device's count did not hold before the last Continue
     bool CapResume = false; // the next data frame decides whether CapOffset stays
+    float CapFloor = 0;   // Ah the run's capacity never falls below: the charge of the run log a Continue read
     int32_t SetVal = 0;   // raw set value
     int32_t SetLmt = 0;   // raw limit
     int32_t SetTim = 0;   // raw third value
@@ -170,6 +171,9 @@ struct ChannelState {
     std::optional<RunSettings> LoggedSettings; // the settings the run log last recorded this run
     bool LogEnded = false; // the run log's last line is an end record
     bool LogSeconds = false; // the run's points carry its run log's seconds (Continue, a take-over)
+    int32_t LastLineSecs = -1; // s of the run's last reading (its run-log line); -1 = none yet
+    bool ContinuePending = false; // the user's Continue went out and the device has not reported running since
+    int IdleSinceContinue = 0;    // idle frames of the channel sent after that Continue reached the wire
 };
 
 // Every value of one run of a channel back to none: counters, carried

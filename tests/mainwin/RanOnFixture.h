@@ -208,11 +208,13 @@ protected:
         clickConnect();
         ASSERT_TRUE(waitFor([&] { return identified(); }));
     }
-    void run()
+    // Start with the panel's set current and cut-off voltage typed in (no
+    // time limit).
+    void run(const char *setVal = "1.20", const char *cutoff = "3.00")
     {
         DevCtrl &p = w->DevCtrl(0);
-        p.set_tSval(0, QStringLiteral("1.20"));
-        p.set_tSlmt(0, QStringLiteral("3.00"));
+        p.set_tSval(0, QLatin1String(setVal));
+        p.set_tSlmt(0, QLatin1String(cutoff));
         p.set_tStim(0, QStringLiteral("0"));
         button(0, "cmdRun")->click();
         ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() >= 1; }));
@@ -249,6 +251,13 @@ protected:
     {
         const QStringList l = logLines();
         return l.isEmpty() ? -1 : l.last().section(QLatin1Char('\t'), 0, 0).toInt();
+    }
+    // After a take-over: the frame after the one taken over, whose count
+    // the run's capacity follows (the log's charge is shown until then).
+    bool waitForTheDevicesCount()
+    {
+        const qsizetype taken = logLines().size();
+        return waitFor([&] { return logLines().size() > taken; });
     }
     // The device's own count in whole mAh, as its frames carry it.
     int deviceMilliAh() const { return int(std::lround(sim->channel(0).capacityAh * 1000)); }

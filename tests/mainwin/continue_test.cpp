@@ -18,7 +18,11 @@
 #include "platform/Numbers.h"
 #include "platform/Second.h"
 
+#include <QAction>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 
@@ -340,7 +344,7 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
     takeOver();
     EXPECT_NEAR(behind(), before, SecsMargin);
     // The charge of the log is the device's own: the device's count.
-    ASSERT_TRUE(waitFor([&] { return shownMilliAh() > 0; }));
+    ASSERT_TRUE(waitForTheDevicesCount());
     EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), MilliAhMargin);
     pass(5);
     expectTheDevicesResult(stop(), before);
@@ -366,7 +370,7 @@ TEST_F(RanOn, DisconnectedWhileRunningThenConnectedTakesTheTestOver)
 
     takeOver();
     EXPECT_NEAR(lag(), before, SecsMargin);
-    ASSERT_TRUE(waitFor([&] { return shownMilliAh() > 0; }));
+    ASSERT_TRUE(waitForTheDevicesCount());
     EXPECT_NEAR(shownMilliAh(), deviceMilliAh(), MilliAhMargin);
     pass(5);
     expectTheDevicesResult(stop(), behindBefore);
@@ -391,4 +395,58 @@ TEST_F(RanOn, DisconnectedWhileRunningThenConnectedTakesTheTestOver)
     EXPECT_LE(resumed, stopped + SecsMargin);
     pass(5);
     expectTheDevicesResult(stop(), behindAtStop);
+}
+
+TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
+{
+    // 1.00 A down to 3.10 V on a cell of 12 mAh (4.20 V full, 3.00 V
+    // empty): the device reaches its cut-off after about 11 mAh, 40 s, 20
+    // of them while the program is disconnected.
+    startDevice();
+    sim->withDevice([](sim::SimDevice &d) {
+        d.channel(0).battery.capacityAh = 0.012;
+        d.channel(0).battery.soc = 1;
+    });
+    connect();
+    run("1.00", "3.10");
+    pass(20);
+    ui.msgAnswers.push_back(MrCancel); // "Stop running?": the device runs on
+    clickConnect();
+    ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running; }));
+    EXPECT_EQ(sim->channel(0).endReason, "cutoff");
+    const QString log = home.file(QLatin1String(LogName));
+    const QDateTime written = QFileInfo(log).lastModified();
+
+    // Connected again, the device idle: the line says which log's test
+    // ended while the program was away, its tip where the log is.
+    clickConnect();
+    ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 5).empty(); }));
+    EXPECT_EQ(info(0, 5), " Device1: " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString() + " ended away");
+    EXPECT_TRUE(w->lstInfo(0).item(5)->toolTip().endsWith(log)) << w->lstInfo(0).item(5)->toolTip().toStdString();
+    EXPECT_TRUE(dataFiles().isEmpty());
+
+    // Continue, as a user who sees the old curve does: the device is at
+    // its cut-off and ends at once; so does the run, with its count.
+    sim->clearCommands();
+    button(0, "cmdCont")->click();
+    ASSERT_TRUE(waitFor([&] { return sent(Frames::OpContinue) && dataFiles().size() == 1; }));
+    EXPECT_FALSE(sim->channel(0).running);
+    const int device = deviceMilliAh();
+    EXPECT_EQ(shownMilliAh(), device);
+    const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+    EXPECT_EQ(field(result, QStringLiteral("Capacity:"), QStringLiteral("mAh")), device);
+    // Never below 3.00 V while it ran.
+    EXPECT_GE(field(result, QStringLiteral("Energy:"), QStringLiteral("mWh")), 3 * device);
+    const QStringList lines = fileLines(QLatin1String(LogName));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].startsWith(QLatin1String("End:"))) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.last(), "Saved:" + dataFiles()[0]);
+    EXPECT_FALSE(w->DevCtrl(0).StopEnable());
+
+    // Save Data writes the same.
+    ui.fileAnswers = {home.file(QStringLiteral("mine.csv")), home.file(QStringLiteral("mine.csv"))};
+    w->menuSaveData->trigger();
+    EXPECT_EQ(field(fileLines(QStringLiteral("mine.csv")), QStringLiteral("Capacity:"), QStringLiteral("mAh")), device);
+    RecordProperty("result", result.mid(0, 9).join(QStringLiteral(" | ")).toStdString());
+    RecordProperty("log points", QString::number(logLines().size()).toStdString());
 }

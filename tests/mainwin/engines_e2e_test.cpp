@@ -274,6 +274,64 @@ TEST_F(EnginesE2E, StepProgramRunsADischargeAWaitAndAChargeTwiceAndFillsTheStepT
     EXPECT_GE(last, 8);  // four rows of 1.5 s and two waits of 1 s at least
 }
 
+TEST_F(EnginesE2E, AStopAtDisconnectEndsTheSweepAndTheStepProgramWithTheirRecords)
+{
+    // QM-05 with 0.1 ohm: 3.86 V at 1.00 A. The user disconnects during
+    // the first step and answers "Stop running?" with OK.
+    const struct {
+        const char *what;
+        bool sweep;
+    } cases[] = {{"a sweep", true}, {"a step program", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        connectDevice(7, 0.01, 0.1);
+        if (c.sweep) {
+            showPage(2);
+            choose(control<QComboBox>("cmbC1Auto"), QStringLiteral("1.0"));
+            choose(control<QComboBox>("cmbC2Auto"), QStringLiteral("2.0"));
+            choose(control<QComboBox>("cmbStepAuto"), QStringLiteral("0.5"));
+            choose(control<QComboBox>("cmbTimeAuto"), QStringLiteral("2"));
+            type(control<QLineEdit>("txtVolAuto"), QStringLiteral("3.50"));
+            control<QPushButton>("cmdStartAuto")->click();
+        } else {
+            showPage(3);
+            const char *row[] = {"D-CC", "1.00", "3.00", "10"};
+            for (int col = 1; col <= 4; ++col)
+                p().set_tStepSet(1, col, QLatin1String(row[col - 1]));
+            control<QPushButton>("cmdStartStep")->click();
+        }
+        ASSERT_TRUE(waitFor([&] { return info(0, 1) == " Device1: START" && points(0) >= 3; }));
+        ui.msgAnswers = {MrOk};
+        clickConnect();
+        ASSERT_FALSE(connected());
+        ASSERT_TRUE(sim->waitForCommand(Frames::OpDisconnect, 5000));
+        const std::vector<std::string> sent = received();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 2], "FA 02 00 00 00 00 00 00 02 F8");
+        EXPECT_EQ(sent.back(), "FA 06 00 00 00 00 00 00 06 F8");
+        EXPECT_FALSE(sim->channel(0).running);
+
+        // The run's result file; the engine ended as at its own end, its
+        // timer off.
+        ASSERT_EQ(dataFiles().size(), 1u);
+        const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+        EXPECT_TRUE(result.contains(QStringLiteral("Cutoff Volt:3.860V"))) << result.join('\n').toStdString();
+        if (c.sweep) {
+            EXPECT_EQ(p().AutoCmd(), "Start");
+            EXPECT_FALSE(p().AutoTmrEnable());
+            EXPECT_EQ(autoRow(1), "1|1.00|3.86|3.9");
+        } else {
+            EXPECT_EQ(p().StepCmd(), "Start");
+            EXPECT_FALSE(p().StepTmrEnable());
+            EXPECT_EQ(stepRow(1).substr(0, 9), "1-1|D-CC|");
+        }
+        frmMainForm().unload();
+        w = nullptr;
+        closeDevices();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+    }
+}
+
 TEST_F(EnginesE2E, ProgramTypedIntoTheStepEditorRunsOnTheDevice)
 {
     // QM-05 without internal resistance, 40 simulated seconds per second.

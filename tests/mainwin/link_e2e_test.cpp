@@ -101,7 +101,8 @@ protected:
     {
         int n = 0;
         for (const QString &l : fileLines(QStringLiteral("qx-QM-16-COM3-1-1.bak")))
-            n += !(l.startsWith(QLatin1String("Settings:")) || l.startsWith(QLatin1String("End:")));
+            n += !(l.startsWith(QLatin1String("Settings:")) || l.startsWith(QLatin1String("End:")) ||
+                   l.startsWith(QLatin1String("Saved:")));
         return n;
     }
 
@@ -281,7 +282,7 @@ TEST_F(LinkE2E, DisconnectStopsBothChannelsOfATwoChannelDevice)
         p.set_tSlmt(c, QStringLiteral("3.00"));
         ASSERT_TRUE(w->DevCtrl_RunClick(0, c));
     }
-    ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && sim->channel(1).running && p.StopEnable(); }));
+    ASSERT_TRUE(waitFor([&] { return info(0, 1) == " Channel1: START" && info(0, 2) == " Channel2: START"; }));
     sim->clearCommands();
     ui.msgAnswers.push_back(MrOk);
     clickConnect();
@@ -289,8 +290,14 @@ TEST_F(LinkE2E, DisconnectStopsBothChannelsOfATwoChannelDevice)
     EXPECT_EQ(ops(), std::vector<int>({0x02, 0xA2, 0x06}));
     EXPECT_FALSE(sim->channel(0).running);
     EXPECT_FALSE(sim->channel(1).running);
-    EXPECT_EQ(cell(0, 1, 0), "No Device");
-    EXPECT_EQ(cell(0, 2, 0), "No Device");
+    // Both tests ended with their records: the result rows stay with the
+    // curves, and each channel has its result file.
+    EXPECT_EQ(cell(0, 1, 0), "QM-13");
+    EXPECT_EQ(cell(0, 2, 0), "QM-13");
+    const QStringList files = dataFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_TRUE(files[0].endsWith(QLatin1String("-QM-13-1-1.csv")) != files[1].endsWith(QLatin1String("-QM-13-1-1.csv")));
+    EXPECT_TRUE(files[0].endsWith(QLatin1String("-QM-13-1-2.csv")) != files[1].endsWith(QLatin1String("-QM-13-1-2.csv")));
 }
 
 TEST_F(LinkE2E, PortThatCannotBeHadGivesWrongPort)
@@ -406,9 +413,13 @@ TEST_F(LinkE2E, SilentDeviceIsShownAndItsTestGoesOnWhenItReportsAgain)
     const QStringList lines = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
     EXPECT_EQ(lines.size(), 11 + points(0));
     EXPECT_EQ(logLines(), 6 + points(0) - 1);
-    // The program saw the run end, with the device's count.
-    EXPECT_EQ(fileLines(QStringLiteral("qx-QM-16-COM3-1-1.bak")).last().toStdString(),
-              QStringLiteral("End:%1,%2").arg(TestSecs[0][0].load()).arg(double(chan(0, 0).Cap), 0, 'f', 7).toStdString());
+    // The program saw the run end at its last reading, with the device's
+    // count, and then its result file written.
+    const QStringList log = fileLines(QStringLiteral("qx-QM-16-COM3-1-1.bak"));
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log[log.size() - 2].toStdString(),
+              QStringLiteral("End:%1,%2").arg(log[log.size() - 3].section(QLatin1Char('\t'), 0, 0)).arg(1.234, 0, 'f', 7).toStdString());
+    EXPECT_EQ(log.last(), "Saved:" + dataFiles()[0]);
 }
 
 TEST_F(LinkE2E, AFullDiskAtConnectKeepsEverySetting)

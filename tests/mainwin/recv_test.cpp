@@ -5,11 +5,20 @@
 // commands it puts on the wire.
 #include "LinkFixture.h"
 
+#include "common/FullDisk.h"
+#include "link/COMM.h"
 #include "mainwin/frmMsg.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <optional>
+
+#include <sys/ioctl.h>
 
 using namespace qx;
 using test::Bytes;
@@ -74,6 +83,25 @@ protected:
             if (!l.isEmpty() && l[0].isDigit())
                 out << l.section(QLatin1Char('\t'), 1);
         return out;
+    }
+
+    // The bytes written to the far end have reached the tab's port input
+    // (the event loop does not run meanwhile, so the tab reads none).
+    bool inputHolds(size_t bytes) const
+    {
+        const int fd = COMM::PortDescriptor(PortHandle[0]);
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            int n = 0;
+            if (::ioctl(fd, FIONREAD, &n) != 0)
+                return false;
+            if (n == int(bytes))
+                return true;
+            if (t.elapsed() > 5000)
+                return false;
+            QThread::msleep(1);
+        }
     }
 
     test::RawPty pty{home.path(), 3};
@@ -459,4 +487,135 @@ TEST_F(Recv, SetTakesTheDevicesSettingsFromTheNextTwoRunningFrames)
     EXPECT_EQ(p.tSval(0), "1.80");
     read(withSet(190));
     EXPECT_EQ(p.tSval(0), "1.80");
+}
+
+TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
+{
+    // The log: 1.00 A for 22 s (6.1 mAh) down to 3.510 V; the test ended
+    // while the program was away. Frames that waited in the input when the
+    // Continue went out were sent before the device saw it; of the later
+    // idle ones the second is its answer.
+    const QByteArray lines = "0\t01.00\t3.600\r\n22\t01.00\t3.510\r\n";
+    const struct Case {
+        const char *what;
+        Bytes answer;       // the frames the device sends after the Continue
+        bool ended;         // the run ends as one the device reports ended
+        const char *shown;  // the capacity cell then
+        const char *energy; // the energy cell (the run's average voltage, 3.555 V, times the capacity)
+    } cases[] = {
+        {"an idle frame, then the device runs", cat(idle(3700), running(3520, 100, 6)), false, "6mAh", "22mWh"},
+        // Its count holds the 4.9 mAh of the time away as well.
+        {"the device ends at once, its count 11 mAh", cat(idle(3700, 11), idle(3700, 11)), true, "11mAh", "39mWh"},
+        // Behind the log's lines by up to a reading: the log's charge.
+        {"the device ends at once, its count behind the log's", cat(idle(3700, 5), idle(3700, 5)), true, "6mAh",
+         "22mWh"},
+        // Began again from 0 at the Continue: the log's charge is carried.
+        {"the device began again and ended at once", cat(idle(3700, 0), idle(3700, 0)), true, "6mAh", "22mWh"},
+    };
+    identify();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        runLog(lines);
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+        // Two idle frames wait in the port's input.
+        const Bytes waiting = cat(idle(3650), idle(3660));
+        ASSERT_TRUE(pty.write(waiting));
+        ASSERT_TRUE(inputHolds(waiting.size()));
+        button(0, "cmdCont")->setEnabled(true);
+        button(0, "cmdCont")->click();
+        ASSERT_EQ(wire().substr(0, 5), "FA 08");
+        // Until the device counts, the run has the log's charge.
+        EXPECT_EQ(cell(0, 1, 4), "6mAh");
+        EXPECT_EQ(cell(0, 1, 5), "22mWh");
+        ASSERT_TRUE(test::waitUntil([&] { return tVol() == "03.66"; }));
+        EXPECT_TRUE(w->DevCtrl(0).StopEnable()) << "ended by frames sent before the Continue";
+
+        read(c.answer);
+        const QStringList log = fileLines(QStringLiteral("qx-QM-16-COM3-1-1.bak"));
+        EXPECT_EQ(cell(0, 1, 4), c.shown);
+        EXPECT_EQ(cell(0, 1, 5), c.energy);
+        EXPECT_EQ(w->DevCtrl(0).StopEnable(), !c.ended);
+        if (!c.ended) {
+            EXPECT_EQ(info(0, 1), " Device1: START");
+            EXPECT_EQ(log.last(), "22\t01.00\t3.520");
+            EXPECT_TRUE(dataFiles().isEmpty());
+            button(0, "cmdStop")->click();
+            ASSERT_EQ(wire(), "FA 02 00 00 00 00 00 00 02 F8");
+            read(idle(3700, 6));
+            continue;
+        }
+        // The cut-off as the device answered; the end at the log's last
+        // second with the run's capacity, and its result file.
+        EXPECT_EQ(cell(0, 1, 3), "03.70V");
+        ASSERT_EQ(dataFiles().size(), 1u);
+        const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+        EXPECT_TRUE(result.contains(QStringLiteral("Cutoff Volt:03.70V"))) << result.join('\n').toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("Capacity:") + QLatin1String(c.shown)));
+        EXPECT_TRUE(result.contains(QStringLiteral("Energy:") + QLatin1String(c.energy)));
+        EXPECT_EQ(result.mid(result.size() - 2), QStringList({"0,1.00,3.600", "22,1.00,3.510"}));
+        ASSERT_GE(log.size(), 2);
+        EXPECT_TRUE(log[log.size() - 2].startsWith(QLatin1String("End:22,"))) << log.join('\n').toStdString();
+        EXPECT_EQ(log.last(), "Saved:" + dataFiles()[0]);
+    }
+}
+
+TEST_F(Recv, ARunLogMadeAgainUnderItsNameCarriesTheRunsRecords)
+{
+    // A Continue that found the device begun again from 0 (5 mAh carried);
+    // then the log is moved away while the test goes on.
+    identify();
+    runLog("0\t00.10\t3.700\r\n180\t00.10\t3.700\r\n");
+    w->DevCtrl_ContClick(0, 0);
+    ASSERT_EQ(wire().substr(0, 5), "FA 08");
+    read(running(3700));
+    read(running(3700, 10, 1));
+    ASSERT_EQ(cell(0, 1, 4), "6mAh");
+    ASSERT_TRUE(QFile::rename(home.file(QStringLiteral("qx-QM-16-COM3-1-1.bak")), home.file(QStringLiteral("kept.bak"))));
+    read(running(3690, 10, 1));
+    // The log made again is the run's on its own: a later Continue or
+    // take-over carries the same charge.
+    const QStringList log = fileLines(QStringLiteral("qx-QM-16-COM3-1-1.bak"));
+    ASSERT_EQ(log.size(), 9) << log.join('\n').toStdString();
+    EXPECT_EQ(log[1], "Device:QM-16");
+    EXPECT_EQ(log[6], "Settings:0,100,350,0");
+    EXPECT_EQ(log[7], "Carried:0.0050000");
+    EXPECT_TRUE(log[8].endsWith(QLatin1String("\t00.10\t3.690")));
+}
+
+TEST_F(Recv, AnEndRecordTheDiskRefusedIsWrittenWhenTheRunEndsAtDisconnect)
+{
+    // Both channels of a two-channel device run; at Disconnect the disk is
+    // full while channel 1's end is recorded, and has room again (a zero
+    // timer, run by the events between the two stops) before the runs end.
+    const auto frame = [](int ch, int state, int32_t mv, int32_t cap) {
+        return devFrame(state, 17 + 100 * ch, {state ? 500 : 0, mv, cap, 0, 500, 3000, 0});
+    };
+    read(cat(frame(0, 0, 3800, 0), frame(1, 0, 3800, 0)));
+    ASSERT_TRUE(identified());
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_TRUE(w->DevCtrl_RunClick(0, c));
+        ASSERT_EQ(wire().substr(0, 5), c ? "FA A1" : "FA 01");
+    }
+    read(cat(frame(0, 10, 3700, 10), frame(1, 10, 3700, 20)));
+    read(cat(frame(0, 10, 3690, 10), frame(1, 10, 3690, 20)));
+    std::optional<test::FullDisk> full(std::in_place, 0);
+    bool roomAgain = false;
+    QTimer::singleShot(0, w, [&] {
+        full.reset();
+        roomAgain = true;
+    });
+    ui.msgAnswers = {MrOk};
+    clickConnect();
+    ASSERT_TRUE(roomAgain);
+    EXPECT_EQ(wire(), "FA 02 00 00 00 00 00 00 02 F8");
+    EXPECT_EQ(wire(), "FA A2 00 00 00 00 00 00 A2 F8");
+    EXPECT_EQ(wire(), "FA 06 00 00 00 00 00 00 06 F8");
+    ASSERT_EQ(dataFiles().size(), 2u);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const QStringList log = fileLines(QStringLiteral("qx-QM-13-COM3-1-%1.bak").arg(c + 1));
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log[log.size() - 2], c ? "End:0,0.0200000" : "End:0,0.0100000") << log.join('|').toStdString();
+        EXPECT_TRUE(log.last().startsWith(QLatin1String("Saved:")));
+    }
 }

@@ -109,6 +109,11 @@ protected:
 
 TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
 {
+    // The time away counts from the log's time to the take-over, the
+    // connect and identification included: in whole real seconds, what a
+    // busy machine adds to them stays far inside the counts below (a
+    // shortened second made it ten times as much).
+    test::ShortSecond realSeconds{1000};
     const QByteArray Ended = Header + Settings + Lines + "End:36,0.0100000\r\n";
     const struct Case {
         const char *what;
@@ -186,7 +191,9 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
                                      .arg(name.chopped(4), written.toString(QStringLiteral("yyyy-M-d-h-m-s")));
             EXPECT_EQ(keptLogs(name), QStringList{kept});
             EXPECT_EQ(home.read(kept), log);
-            EXPECT_EQ(info(0, 5), " Device1: Old log kept as " + kept.toStdString());
+            // Which log it is by its time; where it went in the line's tip.
+            EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString() + " kept");
+            EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(), home.file(kept));
             EXPECT_TRUE(now.startsWith("-----------QX Tester Software------------\r\n"));
             // Its seconds count from the take-over: no more of them than
             // have passed since the old log was written.
@@ -248,7 +255,11 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     home.write(QStringLiteral("qx.ini"), DefaultIni);
     auto held = std::make_unique<HeldProgram>(home.path(), true);
     ASSERT_TRUE(waitFor([&] { return held->running(); }));
-    ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running && dataFiles().size() == 1; }));
+    // Its log's last word: the result file saved.
+    ASSERT_TRUE(waitFor([&] {
+        return !sim->channel(0).running && dataFiles().size() == 1 &&
+               fileLines(QString::fromLatin1(LogName)).last().startsWith(QLatin1String("Saved:"));
+    }));
     const QByteArray finished = home.read(QString::fromLatin1(LogName));
     const QStringList first = fileLines(QStringLiteral("Data/") + dataFiles().first());
     EXPECT_EQ(field(first, QStringLiteral("Capacity:"), QStringLiteral("mAh")), deviceMilliAh());
@@ -336,21 +347,24 @@ TEST_F(TakeOver, ACrashAfterStopAndContinueKeepsTheWholeCharge)
 TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
 {
     // A log the program did not see end (the test ended while the program
-    // was away) is that run's only record: a new run keeps it under the
-    // time it was last written first, and when it cannot be moved, the new
-    // run writes nothing rather than write over it.
+    // was away), or whose result file was not saved, is that run's only
+    // record: a new run keeps it under the time it was last written first,
+    // and when it cannot be moved, the new run writes nothing rather than
+    // write over it.
     const QByteArray Unended = Header + Settings + Lines;
     const QByteArray Ended = Unended + "End:36,0.0100000\r\n";
+    const QByteArray Saved = Ended + "Saved:2024-3-5-9-7-3-QM-16-1-1.csv\r\n";
     const struct Case {
         const char *what;
         QByteArray log;
         bool takeOver;    // the device runs a test of its own; else the user's Start
         bool refused;     // the folder refuses the move
-        const char *told; // line 5 of the information list; "%1": the kept file's name
+        const char *told; // line 5 of the information list; "%1": the kept log's time
     } cases[] = {
         {"Start after a test that ended while the program was away", Unended, false, false,
-         " Device1: Old log kept as %1"},
-        {"Start after a test the program saw end", Ended, false, false, ""},
+         " Device1: Log %1 kept"},
+        {"Start after a test the program saw end and saved", Saved, false, false, ""},
+        {"Start after a test whose result file was not saved", Ended, false, false, " Device1: Log %1 kept"},
         {"Start, the log cannot be moved", Unended, false, true, " Device1: Files not saved"},
         {"a take-over, the log cannot be moved", Unended, true, true, " Device1: Files not saved"},
     };
@@ -358,8 +372,9 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         writeAgo(name, c.log, 60);
-        const QString kept = QStringLiteral("qx-QM-16-COM3-1-1-%1.bak")
-                                 .arg(QFileInfo(home.file(name)).lastModified().toString(QStringLiteral("yyyy-M-d-h-m-s")));
+        const QDateTime written = QFileInfo(home.file(name)).lastModified();
+        const QString kept =
+            QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-M-d-h-m-s")));
         // D-CC at 0.50 A down to 2.80 V: other settings than the log's.
         startRunning({.setVal = 50, .setLmt = 280, .countMilliAh = 17});
         if (!c.takeOver)
@@ -379,7 +394,9 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
         }
         ASSERT_TRUE(waitFor([&] { return Running[0][0] && w->DevCtrl(0).StopEnable() && points(0) >= 4; }));
 
-        EXPECT_EQ(info(0, 5), QString::fromLatin1(c.told).replace(QStringLiteral("%1"), kept).toStdString());
+        EXPECT_EQ(info(0, 5), QString::fromLatin1(c.told)
+                                  .replace(QStringLiteral("%1"), written.toString(QStringLiteral("MM-dd hh:mm")))
+                                  .toStdString());
         if (c.refused) {
             // The old log as it was, nothing of this run in it or beside it.
             EXPECT_EQ(home.read(name), c.log);
@@ -427,8 +444,20 @@ TEST_F(TakeOver, TheProgramRecordsItsSettingsAndTheEndOfARunStoppedAtDisconnect)
     ASSERT_TRUE(waitFor([&] { return fileLines(QLatin1String(LogName)).contains(QStringLiteral("Settings:0,100,300,0")); }));
     pass(3);
 
+    // Frames held up (a busy machine, a quiet device) while the run's
+    // seconds go on: three more shown.
+    sim->setSilent(true);
+    const double countAtSilence = sim->channel(0).capacityAh;
+    QStringList shown{w->DevCtrl(0).tTime(0)};
+    ASSERT_TRUE(waitFor([&] {
+        if (w->DevCtrl(0).tTime(0) != shown.last())
+            shown << w->DevCtrl(0).tTime(0);
+        return shown.size() == 4;
+    }));
+    sim->setSilent(false);
+
     // "Stop running?" answered OK: the device stops, and the log says the
-    // run ended, with its time and the device's count.
+    // run ended, with its last reading's time and count.
     ui.msgAnswers.push_back(MrOk);
     clickConnect();
     ASSERT_FALSE(connected());
@@ -439,24 +468,28 @@ TEST_F(TakeOver, TheProgramRecordsItsSettingsAndTheEndOfARunStoppedAtDisconnect)
         if (!l.isEmpty() && !l[0].isDigit())
             records << l;
     // Header, the settings of the run's first data frame before its line,
-    // the settings of the Set, the end last.
-    ASSERT_EQ(records.size(), 6 + 3) << lines.join('\n').toStdString();
+    // the settings of the Set, the end, and the result file saved last.
+    ASSERT_EQ(records.size(), 6 + 4) << lines.join('\n').toStdString();
     EXPECT_EQ(records[6], "Settings:0,120,300,0");
     EXPECT_EQ(records[7], "Settings:0,100,300,0");
     // Each before the readings it tells of: the first within the run's
     // first second, the second before the first line at 1.00 A.
     const qsizetype first = lines.indexOf(records[6]), set = lines.indexOf(records[7]);
-    for (qsizetype i = 6; i + 1 < lines.size(); ++i) {
+    for (qsizetype i = 6; i + 2 < lines.size(); ++i) {
         if (i < first) {
             EXPECT_TRUE(lines[i].startsWith(QLatin1String("0\t"))) << lines[i].toStdString();
         }
         EXPECT_EQ(lines[i].contains(QLatin1String("\t01.00\t")), i > set) << lines[i].toStdString();
     }
-    ASSERT_TRUE(lines.last().startsWith(QLatin1String("End:")));
-    const int end = lines.last().mid(4).section(',', 0, 0).toInt();
-    EXPECT_GE(end, lastLogSecond());
-    EXPECT_LE(end, lastLogSecond() + 1);
-    EXPECT_NEAR(lines.last().section(',', 1).toDouble(), sim->channel(0).capacityAh, 0.0011);
+    const QString end = lines[lines.size() - 2];
+    ASSERT_TRUE(end.startsWith(QLatin1String("End:")));
+    // The end is the last reading's: its second and its count (within a
+    // second's charge and the count's rounding to the mAh of the device's
+    // count when it fell silent).
+    EXPECT_EQ(end.mid(4).section(',', 0, 0).toInt(), lastLogSecond());
+    EXPECT_NEAR(end.section(',', 1).toDouble(), countAtSilence, 0.0011);
+    ASSERT_EQ(dataFiles().size(), 1u);
+    EXPECT_EQ(lines.last(), "Saved:" + dataFiles()[0]);
 }
 
 TEST_F(TakeOver, ALogMovedAwayMidTestStillHeadsTheRunAndTheResultKeepsItsSeconds)

@@ -205,7 +205,8 @@ TEST_F(RunLogFile, TheProgramsRecordsAreReadBackAndLeaveTheDataAsItIs)
                    "2\t01.50\t12.300\r\n"
                    "Settings:0,100,300,0\r\n"
                    "Settings:0,1x0,300\r\n" // malformed: passed over
-                   "End:2,0.0009000\r\n");
+                   "End:2,0.0009000\r\n"
+                   "Saved:2024-3-5-9-7-3-QM-01-1-1.csv\r\n");
     std::optional<runlog::Contents> c = runlog::read(path());
     ASSERT_TRUE(c);
     ASSERT_EQ(c->points.size(), 2u);
@@ -231,43 +232,64 @@ TEST_F(RunLogFile, TheProgramsRecordsAreReadBackAndLeaveTheDataAsItIs)
     EXPECT_EQ(runlog::settingsRecord({2, 1000, 400, 5}).toStdString(), "Settings:2,1000,400,5");
     EXPECT_EQ(runlog::carriedRecord(0.0107).toStdString(), "Carried:0.0107000");
     EXPECT_EQ(runlog::endRecord(36, 0.01).toStdString(), "End:36,0.0100000");
+    EXPECT_EQ(runlog::savedRecord(QStringLiteral("a\r\nb.csv")).toStdString(), "Saved:a__b.csv");
 }
 
-// Whether a log holds readings its run was not seen to end after, read from
-// its end: as far back as it takes, whatever the log's length.
-TEST_F(RunLogFile, ALogIsUnendedWhenNoEndRecordFollowsItsReadings)
+// What a log's end says of its last run, read from at most its last MiB:
+// only a log without readings, or whose run ended (and was saved), may be
+// written over; anything not understood or not decided is kept.
+TEST_F(RunLogFile, TheEndOfALogTellsWhetherItsRunEndedAndWasSaved)
 {
+    using runlog::LastRun;
     const QByteArray line = "1\t01.00\t3.960\r\n";
-    const QByteArray end = "End:36,0.0100000\r\n", settings = "Settings:0,100,300,0\r\n";
-    QByteArray many; // some 300 KiB of readings: more than one look at the tail
+    const QByteArray end = "End:36,0.0100000\r\n", saved = "Saved:2024-3-5-9-7-3-QM-01-1-1.csv\r\n";
+    const QByteArray settings = "Settings:0,100,300,0\r\n";
+    QByteArray many; // some 300 KiB of readings
     for (int i = 0; i < 20000; ++i)
         many += line;
     QByteArray records; // 350 KiB of records and nothing else
     for (int i = 0; i < 16000; ++i)
         records += settings;
+    const QByteArray moreRecords = records + records + records + records; // beyond the MiB read
+    const QByteArray zeros(2 * 1024 * 1024, '\0');                          // a crash left the tail unwritten
+    QByteArray noise;
+    for (int i = 0; i < 4096; ++i)
+        noise += char((i * 7919 + 13) % 251);
+    QByteArray utf16;
+    for (const char c : QByteArray("Time(S)\tCur(A)\tVol(V)\r\n1\t01.00\t3.960\r\n"))
+        utf16 += QByteArray(1, c) + '\0';
     const struct {
         const char *what;
         QByteArray body;
-        bool unended;
+        LastRun last;
     } cases[] = {
-        {"the header alone", "", false},
-        {"readings", line + line, true},
-        {"readings, then their end", line + end, false},
-        {"an end, then a record of a run going on", line + end + settings, true},
-        {"an end, then a torn reading", line + end + "2\t01.0", false},
-        {"an end, then a malformed reading", line + end + "2\t01.00\r\n", false},
-        {"a torn end after the readings", line + "End:36,0.01", true},
-        {"records only", settings + "Carried:0.0010000\r\n", false},
-        {"a long run's readings", many, true},
-        {"a long run's readings, then their end", many + end, false},
-        {"readings far back, records after them", line + records, true},
-        {"records far back from the end", records, false},
+        {"the header alone", "", LastRun::None},
+        {"records only", settings + "Carried:0.0010000\r\n", LastRun::None},
+        {"records far back from the end, read whole", records, LastRun::None},
+        {"readings", line + line, LastRun::Unended},
+        {"readings, then their end", line + end, LastRun::Ended},
+        {"readings, their end, its result file saved", line + end + saved, LastRun::Saved},
+        {"saved, then a record of a run going on", line + end + saved + settings, LastRun::Unended},
+        {"a saved record without an end record", line + saved, LastRun::Unended},
+        {"an end, then a record of a run going on", line + end + settings, LastRun::Unended},
+        {"an end, then a torn reading", line + end + "2\t01.0", LastRun::Unended},
+        {"an end, then a malformed reading", line + end + "2\t01.00\r\n", LastRun::Unended},
+        {"a torn end after the readings", line + "End:36,0.01", LastRun::Unended},
+        {"a long run's readings", many, LastRun::Unended},
+        {"a long run's readings, then their end", many + end + saved, LastRun::Saved},
+        {"readings far back, records after them", line + records, LastRun::Unended},
+        {"records beyond what is read, nothing else", moreRecords, LastRun::Unended},
+        {"lines that end in CR alone", "1\t01.00\t3.960\r2\t01.00\t3.950\rEnd:2,0.0005000\r", LastRun::Unended},
+        {"UTF-16 text", utf16, LastRun::Unended},
+        {"random bytes", noise + "\r\n", LastRun::Unended},
+        {"zero bytes after an ended run", line + end + saved + zeros, LastRun::Unended},
+        {"a line not of a run log", line + end + "hello\r\n", LastRun::Unended},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         write(Header + c.body);
-        EXPECT_EQ(runlog::unended(path()), c.unended);
+        EXPECT_EQ(runlog::lastRun(path()), c.last);
     }
     // A log that cannot be read is kept, never written over.
-    EXPECT_TRUE(runlog::unended(path("missing.bak")));
+    EXPECT_EQ(runlog::lastRun(path("missing.bak")), LastRun::Unended);
 }

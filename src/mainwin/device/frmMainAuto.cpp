@@ -115,6 +115,22 @@ void frmMain::autoEnded(int Index)
     dev(Index).AutoBusy = false;
 }
 
+void frmMain::endEngines(int Index)
+{
+    DeviceState &d = dev(Index);
+    ::DevCtrl &p = DevCtrl(Index);
+    if (d.AutoOn) {
+        // As when the device stops the sweep by itself: its last row.
+        autoEnded(Index);
+        autoFillRow(Index, d.AutoChn);
+    }
+    if (d.StepOn) {
+        const int chn = qx::tools::panelChannel(&p);
+        stepResult(Index, chn, d.StepMode == p.ModeCnt());
+        stepProgramEnded(Index, chn);
+    }
+}
+
 void frmMain::DevCtrl_AutoTmrOn(int Index)
 {
     DeviceState &d = dev(Index);

@@ -100,6 +100,9 @@ void frmMain::startLink(int Index)
     d.RxPos = 0;
     w.sinceFrame.invalidate();
     w.silent = false;
+    w.staleBytes = 0;
+    w.frameStale = false;
+    w.logLooked = {};
     tmrComm(Index).start(PortHandle[Index]);
     for (int c = 0; c < 2; ++c) {
         ChannelState &s = chan(Index, c);
@@ -167,24 +170,50 @@ void frmMain::disconnectLink(int Index)
     try {
         ::DevCtrl &p = DevCtrl(Index);
         // Cancel is the default: Enter must not stop the device's test.
+        bool ended = false;
         if (p.StopEnable() &&
-            promptBox(QStringLiteral("Stop running?"), MbOkCancel | MbQuestion | MbDefaultButton2) == MrOk) {
-            // No idle frame will say that the run ended: the run log says so.
-            if (DevCtrl_StopClick(Index, 0))
-                recordRunEnd(Index, 0);
-            if (p.Dev2S()) {
-                QCoreApplication::processEvents();
-                QCoreApplication::processEvents();
-                if (DevCtrl_StopClick(Index, 1))
-                    recordRunEnd(Index, 1);
-            }
-        }
-        closeLink(Index, true, false);
+            promptBox(QStringLiteral("Stop running?"), MbOkCancel | MbQuestion | MbDefaultButton2) == MrOk)
+            ended = stopRunsForGood(Index, {true, p.Dev2S()});
+        // The rows of a run ended here stay with its curves, for Save Data.
+        closeLink(Index, true, ended);
     } catch (const std::exception &e) {
         ErrLog(QStringLiteral("Conn"), QString::fromUtf8(e.what()));
         wrongPort();
         releaseLink(Index);
     }
+}
+
+bool frmMain::stopRunsForGood(int Index, std::array<bool, 2> which)
+{
+    using namespace qx;
+    const auto runs = [Index](int c) { return Running[Index][c] || chan(Index, c).ContinuePending; };
+    const std::array<bool, 2> ran{runs(0), runs(1)};
+    std::array<bool, 2> stopped{};
+    for (int c = 0; c < 2; ++c) {
+        if (!which.at(size_t(c)))
+            continue;
+        if (c == 1) {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        // No idle frame will say that the run ended: the run log says so at
+        // once (a program killed while the rest is done keeps it).
+        stopped.at(size_t(c)) = DevCtrl_StopClick(Index, c);
+        if (stopped.at(size_t(c)))
+            recordRunEnd(Index, c);
+    }
+    // The user ended the tests: each ends here as the device's own end
+    // would end it (a frame that came between may have ended it already).
+    bool ended = false;
+    for (int c = 0; c < 2; ++c) {
+        if (!stopped.at(size_t(c)) || !ran.at(size_t(c)))
+            continue;
+        ended = true;
+        const ChannelState &s = chan(Index, c);
+        if (runs(c))
+            endRun(Index, c, s.RunVolText.isEmpty() ? DevCtrl(Index).tVol(c) : s.RunVolText);
+    }
+    return ended;
 }
 
 void frmMain::clearResultRows(int Index)
@@ -218,6 +247,8 @@ void frmMain::endLink(int Index, bool keepRows)
     ::DevCtrl &p = DevCtrl(Index);
     tmrComm(Index).stop();
     tmrConn(Index).stop();
+    // Nothing drives the device any more.
+    endEngines(Index);
     for (int line = 1; line <= 4; ++line)
         set_lstInfoLine(Index, line, QString());
 

@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 void frmMain::tmrComm_Timer(int Index) { CommRecv(Index); }
@@ -70,8 +71,14 @@ void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes)
     using namespace qx;
     try {
         DeviceState &d = dev(Index);
+        LinkWatch &w = link_.at(size_t(Index));
         const int32_t h = PortHandle[Index];
         for (const uint8_t b : bytes) {
+            // A frame that ends among the bytes waiting when a Continue went
+            // out was sent before the device could answer it.
+            w.frameStale = w.staleBytes > 0;
+            if (w.frameStale)
+                --w.staleBytes;
             switch (takeRxByte(Index, b)) {
             case RxEvent::Start:
                 DevCtrl(Index).set_LedRecv(true);
@@ -143,13 +150,22 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
         if (v > 0 && v != c.Cap)
             ResVolt = v;
     }
+    // A Continue the device answers by ending the run at once (at its
+    // cut-off): the idle frame that says so ends the run as a running one
+    // would.
+    const bool waiting = !wasRunning && c.ContinuePending && !f.running();
+    const bool answered = waiting && continueAnswered(Index, chn);
     // The frame that ends a test carries the run's capacity; when that
     // frame was lost, the next idle frame reads 0 and the last running
     // capacity stays (before the first count after a Continue, the
     // carried-over charge is all there is: the rule below gives it).
-    if (wasRunning && !models::isUsbTester(T) && (f.running() || f.capacity != 0 || c.CapResume) &&
-        takeCapacity(c, f.capacity))
-        recordCarried(Index, chn);
+    if ((wasRunning || answered) && !models::isUsbTester(T) && (f.running() || f.capacity != 0 || c.CapResume)) {
+        if (takeCapacity(c, f.capacity))
+            recordCarried(Index, chn);
+        // A count that lags behind the run log a Continue read never shows
+        // less than the log's charge.
+        c.Cap = std::max(c.Cap, c.CapFloor);
+    }
     c.Temp = !DevCtrl(Index).Dev2S() && !models::isUsbTester(T) ? float(f.temperature * 0.1) : 0.0f;
     if (models::isUsbTester(T)) {
         c.UsbDp = float(f.capacity * 0.001);
@@ -157,10 +173,34 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     }
     StopNotice = 0;
 
-    if (f.running())
+    LinkWatch &w = link_.at(size_t(Index));
+    if (!w.logLooked.at(size_t(chn)) && !tmrConn(Index).isActive()) {
+        w.logLooked.at(size_t(chn)) = true;
+        if (!f.running() && !wasRunning && !c.ContinuePending)
+            lookForRunEndedAway(Index, chn);
+    }
+
+    if (f.running()) {
+        c.ContinuePending = false;
         runningFrame(Index, chn, f, !wasRunning);
-    else
+    } else if (waiting) {
+        continuedIdleFrame(Index, chn, answered);
+    } else {
         idleFrame(Index, chn, wasRunning && !models::isUsbTester(T) && f.capacity == 0);
+    }
+}
+
+bool frmMain::continueAnswered(int Index, int chn)
+{
+    // A frame the device sent before the Continue reached it says nothing
+    // of its answer; of the later ones the first may have left the device
+    // while the Continue was on its way (or before the device acted on
+    // it): the second idle one is the answer.
+    constexpr int AnswerFrames = 2;
+    qx::ChannelState &c = qx::chan(Index, chn);
+    if (link_.at(size_t(Index)).frameStale)
+        return false;
+    return ++c.IdleSinceContinue >= AnswerFrames;
 }
 
 void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f, bool firstFrame)
@@ -242,28 +282,60 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
         // that frame was lost, this one is a rested reading, and the last
         // loaded one is the cut-off.
         const QString cutoff = endLost && !c.RunVolText.isEmpty() ? c.RunVolText : p.tVol(chn);
-        gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
         StopNotice = p.Dev2S() ? 0 : 1;
-        recordRunEnd(Index, chn);
-        if (!c.BakName.isEmpty() && OptSave)
-            AutoSaveData(Index, chn);
-        c.BakName.clear();
-        p.set_TmrShowEnable(chn, false);
-        Timer::TickOff(Index, chn);
-        // Between the rows of a step program the curve goes on.
-        if (!dev(Index).Chained) {
-            if (lstInfoLine(Index, chn + 3).isEmpty()) {
-                p.set_TmrCurveEnable(chn, false);
-                Timer::TickStop(Index, chn);
-            }
-            RunStartPt[Index][chn] = 0;
-        }
-        CurveGraph(Index).set_Size(true);
+        endRun(Index, chn, cutoff);
     }
     Running[Index][chn] = false;
     if (qx::tools::panelChannel(&p) == chn)
         SetRunState(true, Index);
     AdjButtonsCurDev();
+}
+
+void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
+{
+    using namespace qx;
+    ChannelState &c = chan(Index, chn);
+    ::DevCtrl &p = DevCtrl(Index);
+    if (ends)
+        showRunTotals(Index, chn);
+    ShowReading(Index, chn);
+    if (!ends)
+        return; // the device has not answered yet: the panel keeps its running look
+    // The device's voltage as it answered is the cut-off: the log's last
+    // reading may be from long before, when the program went away.
+    StopNotice = p.Dev2S() ? 0 : 1;
+    endRun(Index, chn, p.tVol(chn));
+    if (qx::tools::panelChannel(&p) == chn)
+        SetRunState(true, Index);
+    AdjButtonsCurDev();
+}
+
+void frmMain::endRun(int Index, int chn, const QString &cutoff)
+{
+    using namespace qx;
+    ChannelState &c = chan(Index, chn);
+    ::DevCtrl &p = DevCtrl(Index);
+    c.ContinuePending = false;
+    gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
+    recordRunEnd(Index, chn);
+    if (!c.BakName.isEmpty() && OptSave) {
+        const QString saved = AutoSaveData(Index, chn);
+        if (!saved.isEmpty())
+            recordSaved(Index, chn, saved);
+    }
+    c.BakName.clear();
+    p.set_TmrShowEnable(chn, false);
+    Timer::TickOff(Index, chn);
+    // Between the rows of a step program the curve goes on.
+    if (!dev(Index).Chained) {
+        if (lstInfoLine(Index, chn + 3).isEmpty()) {
+            p.set_TmrCurveEnable(chn, false);
+            Timer::TickStop(Index, chn);
+        }
+        RunStartPt[Index][chn] = 0;
+    }
+    CurveGraph(Index).set_Size(true);
+    Running[Index][chn] = false;
 }
 
 void frmMain::watchSilence(int Index)

@@ -5,6 +5,7 @@
 
 #include "curves/CurveGraph.h"
 #include "curves/CurveSlots.h"
+#include "link/COMM.h"
 #include "link/Frames.h"
 #include "link/ModelTable.h"
 #include "services/Module3.h"
@@ -31,10 +32,25 @@
 #include <cstdio>
 #include <limits>
 
+#include <sys/ioctl.h>
+
 using qx::curves::Curve;
 using qx::curves::curveSlot;
 
 namespace {
+
+// Whether Start may write a new run's header over a log whose last run
+// reads so.
+bool mayWriteOver(qx::runlog::LastRun last)
+{
+    using qx::runlog::LastRun;
+    return last == LastRun::None || last == LastRun::Saved || (last == LastRun::Ended && !qx::OptSave);
+}
+
+// A run log's time (when it was last written) as the information list
+// shows it: month, day and time tell which log it is, short enough for
+// the list's width (about 33 characters) with " Channel2: " before it.
+QString shownTime(const QDateTime &t) { return t.toString(QStringLiteral("MM-dd hh:mm")); }
 
 // A file name part never leads out of the program folder.
 QString namePart(QString s)
@@ -140,10 +156,14 @@ void frmMain::WriteRunLogHeader(int Index, int chn, bool keepAnyLog)
     resetRunFailures(Index, chn);
     runLogs_.at(size_t(Index)).at(size_t(chn)).close();
     const QString path = c.BakName + QStringLiteral(".bak");
-    // A log whose run the program did not see end (a test that ended while
-    // the program was away) is all there is of that run: it is kept, never
-    // written over; one that cannot be kept leaves this run without files.
-    if (QFileInfo(path).isFile() && (keepAnyLog || runlog::unended(path)) && !keepRunLogAside(Index, chn, path)) {
+    // A log may be written over only when it holds no reading, or when its
+    // run was seen to end and (with automatic saving on) its result file
+    // was written. Any other (a test that ended while the program was
+    // away, a result file that could not be saved, a log not understood)
+    // is all there is of that run: it is kept, never written over; one that
+    // cannot be kept leaves this run without files.
+    if (QFileInfo(path).isFile() && (keepAnyLog || !mayWriteOver(runlog::lastRun(path))) &&
+        !keepRunLogAside(Index, chn, path)) {
         c.BakName.clear();
         return;
     }
@@ -157,8 +177,9 @@ void frmMain::WriteRunLogHeader(int Index, int chn, bool keepAnyLog)
 void frmMain::appendRunLogLine(int Index, int chn, int32_t secs)
 {
     using namespace qx;
-    const ChannelState &c = chan(Index, chn);
+    ChannelState &c = chan(Index, chn);
     const bool temp = dev(Index).HasTemp && menuTemp->isChecked();
+    c.LastLineSecs = secs;
     appendRunLog(Index, chn,
                  runlog::dataLine(secs, c.Cur, CurScale[Index] == 100 ? QStringLiteral("00.00") : QStringLiteral("0.000"),
                                   c.Vol, temp ? std::optional<float>(c.Temp) : std::nullopt));
@@ -214,8 +235,31 @@ void frmMain::recordRunEnd(int Index, int chn)
     qx::ChannelState &c = qx::chan(Index, chn);
     if (c.BakName.isEmpty() || c.LogEnded)
         return;
-    if (appendRunLog(Index, chn, qx::runlog::endRecord(qx::TestSecs[Index][chn].load(), double(c.Cap))))
+    // The second of the last reading, whose count the capacity is: the
+    // seconds counter runs on while the end is processed.
+    const int32_t secs = c.LastLineSecs >= 0 ? c.LastLineSecs : qx::TestSecs[Index][chn].load();
+    if (appendRunLog(Index, chn, qx::runlog::endRecord(secs, double(c.Cap))))
         c.LogEnded = true;
+}
+
+void frmMain::recordSaved(int Index, int chn, const QString &saved)
+{
+    qx::ChannelState &c = qx::chan(Index, chn);
+    // Said of an ended run only: a log without its end record is kept.
+    if (c.BakName.isEmpty() || !c.LogEnded)
+        return;
+    if (appendRunLog(Index, chn, qx::runlog::savedRecord(QFileInfo(saved).fileName())))
+        c.LogEnded = true; // the end record is still the run's last word
+}
+
+void frmMain::showRunTotals(int Index, int chn)
+{
+    using namespace qx;
+    ChannelState &c = chan(Index, chn);
+    const int32_t n = CurveGraph(Index).DpCnt(curveSlot(chn, Curve::Voltage)) - RunStartPt[Index][chn];
+    if (n > 0)
+        c.Energy = std::max(c.Energy, c.VolSum / float(n) * c.Cap);
+    ShowCapacity(Index, chn);
 }
 
 std::optional<qx::runlog::Contents> frmMain::readRunLog(const QString &path)
@@ -244,8 +288,19 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
     if (!QFileInfo::exists(path))
         return;
-    if (const std::optional<runlog::Contents> log = readRunLog(path))
-        resumeRun(Index, chn, *log, 0);
+    const std::optional<runlog::Contents> log = readRunLog(path);
+    if (!log || !resumeRun(Index, chn, *log, 0))
+        return;
+    // The device's answer decides whether the run goes on: frames already
+    // waiting in the input were sent before it.
+    ChannelState &c = chan(Index, chn);
+    c.ContinuePending = true;
+    c.IdleSinceContinue = 0;
+    int waiting = 0;
+    const int fd = COMM::PortDescriptor(PortHandle[Index]);
+    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    link_.at(size_t(Index)).staleBytes = waiting;
 }
 
 void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
@@ -303,9 +358,9 @@ bool frmMain::keepRunLogAside(int Index, int chn, const QString &path)
     QString reason;
     const QString kept = savefile::keepAside(path, name, &reason);
     if (!kept.isEmpty()) {
-        // The list is narrower than a kept log's name: the line's tip shows it whole.
-        tellRunRecord(Index, chn, QStringLiteral("Old log kept as ") + QFileInfo(kept).fileName(),
-                      QDir::toNativeSeparators(kept));
+        // The list is narrower than a kept log's name: the line says which
+        // log it is by its time, the tip where it is.
+        tellRunRecord(Index, chn, QStringLiteral("Log %1 kept").arg(shownTime(t)), QDir::toNativeSeparators(kept));
         return true;
     }
     // Neither this run's log nor its result file is written: the old run's
@@ -314,6 +369,22 @@ bool frmMain::keepRunLogAside(int Index, int chn, const QString &path)
     runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), why);
     runRecordFailed(Index, chn, RunRecord::Data, QStringLiteral("ErrBak"), why);
     return false;
+}
+
+void frmMain::lookForRunEndedAway(int Index, int chn)
+{
+    using namespace qx;
+    if (chn != 0 && !DevCtrl(Index).Dev2S())
+        return;
+    const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
+    if (!QFileInfo(path).isFile() || runlog::lastRun(path) != runlog::LastRun::Unended)
+        return;
+    // Its readings are in the log alone: Continue shows them, the next
+    // Start keeps the log aside.
+    const QDateTime written = QFileInfo(path).lastModified();
+    tellRunRecord(Index, chn, QStringLiteral("%1 ended away").arg(shownTime(written)),
+                  QStringLiteral("The test ended while the program was away; its run log, last written %1: %2")
+                      .arg(written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QDir::toNativeSeparators(path)));
 }
 
 bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away)
@@ -368,13 +439,20 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     c.CapOffset = float(charge);
     c.CapBase = float(std::min(log.carried, charge));
     c.CapResume = true;
+    // Until the device's first count the run has the log's charge (and
+    // never less after it).
+    c.Cap = c.CapOffset;
+    c.CapFloor = c.CapOffset;
+    showRunTotals(Index, chn);
     // A USB tester's charge is the program's own count: it goes on from
     // the log's last second (the seconds away count at the next reading's
     // current, as any seconds between two readings do).
-    if (models::isUsbTester(DevType[Index])) {
-        c.Cap = c.CapOffset;
+    if (models::isUsbTester(DevType[Index]))
         c.CapSecs = t;
-    }
+    // The last reading the log holds, under load: the cut-off should the
+    // user stop the run before another.
+    c.RunVolText = voltageReadout(Index, float(log.points.back().vol));
+    c.LastLineSecs = t;
 
     t += away;
     TestSecs[Index][chn].store(t);

@@ -57,10 +57,19 @@ void frmMain::DevCtrl_StepTestClick(int Index)
     }
     d.Chained = false;
     d.StepOn = false;
-    for (int r = 1; r <= MarkedRows; ++r)
-        p.set_StepColor(r, SysButtonFace);
     if (p.StopEnable())
         engine::stopCommand(*this, Index, chn);
+    stepProgramEnded(Index, chn);
+}
+
+void frmMain::stepProgramEnded(int Index, int chn)
+{
+    DeviceState &d = dev(Index);
+    ::DevCtrl &p = DevCtrl(Index);
+    d.Chained = false;
+    d.StepOn = false;
+    for (int r = 1; r <= MarkedRows; ++r)
+        p.set_StepColor(r, SysButtonFace);
     RunStartPt[Index][chn] = 0;
     p.set_StepTmrEnable(false);
     p.set_StepCmd(QStringLiteral("Start"));

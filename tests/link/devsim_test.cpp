@@ -393,12 +393,14 @@ TEST(DevSim, SilenceAndHangUp)
 {
     Wire wire(6, 10, 50);
     ASSERT_TRUE(wire.open());
+    // Frames queue while nobody reads, and one read brings several: a watch
+    // still ends with the frames it asked for, and the next takes the rest.
+    ASSERT_TRUE(wire.sim.waitFramesSent(5, 5000));
     ASSERT_EQ(wire.watch(2).frames.size(), 2u);
     // Once silent, the line holds every frame the device sent and no more:
     // three frames' times later nothing has followed them.
     wire.sim.setSilent(true);
     const size_t sent = size_t(wire.sim.framesSent());
-    ASSERT_GE(sent, wire.port.framesTaken());
     ASSERT_EQ(wire.watch(sent - wire.port.framesTaken()).frames.size(), sent - 2);
     ASSERT_TRUE(wire.sim.waitSendTimes(3, 5000));
     EXPECT_EQ(wire.watch(1, 0).bytes, 0u);

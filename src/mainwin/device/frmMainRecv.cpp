@@ -244,12 +244,15 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
         const QString cutoff = endLost && !c.RunVolText.isEmpty() ? c.RunVolText : p.tVol(chn);
         gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
         StopNotice = p.Dev2S() ? 0 : 1;
+        // The run's seconds end with the frame that says so: a tick during
+        // the saves below (a slow disk, a message box) would count past the
+        // end record.
+        Timer::TickOff(Index, chn);
         recordRunEnd(Index, chn);
         if (!c.BakName.isEmpty() && OptSave)
             AutoSaveData(Index, chn);
         c.BakName.clear();
         p.set_TmrShowEnable(chn, false);
-        Timer::TickOff(Index, chn);
         // Between the rows of a step program the curve goes on.
         if (!dev(Index).Chained) {
             if (lstInfoLine(Index, chn + 3).isEmpty()) {

@@ -459,8 +459,8 @@ TEST(Comm, ConnectFrameIsAnsweredBySimulatedDevice)
     EXPECT_EQ(sent[0].commandByte, 5);
     EXPECT_TRUE(sent[0].valid);
 
-    FrameReader reader;
-    const sim::Watched w = sim::watchPort(h, reader, 4, 5000);
+    sim::PortWatch port(h);
+    const sim::Watched w = port.watch(4, 5000);
     ASSERT_EQ(w.frames.size(), 4u);
     EXPECT_EQ(sim::countOf(w, RxEvent::BadFrame), 0);
     const Frames::FrameFields p = Frames::decode(w.frames[0]);

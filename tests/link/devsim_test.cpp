@@ -313,7 +313,7 @@ struct Wire {
     test::TempHome home;
     DevSim sim;
     int32_t h = 0;
-    FrameReader reader;
+    PortWatch port;
 
     Wire(int com, int type, double rate, double speed = 1)
         : sim({.home = home.path(), .com = com, .type = type, .rate = rate, .speed = speed})
@@ -330,10 +330,11 @@ struct Wire {
         h = qx::COMM::OpenComm(sim.options().com);
         if (h == 0)
             return false;
+        port = PortWatch(h);
         qx::COMM::WriteComm(h, commandFrame(0, 0, OpConnect));
         return sim.waitForCommand(OpConnect, 2000);
     }
-    Watched watch(size_t frames, int timeoutMs = 5000) { return watchPort(h, reader, frames, timeoutMs); }
+    Watched watch(size_t frames, int timeoutMs = 5000) { return port.watch(frames, timeoutMs); }
 };
 
 } // namespace
@@ -392,10 +393,17 @@ TEST(DevSim, SilenceAndHangUp)
 {
     Wire wire(6, 10, 50);
     ASSERT_TRUE(wire.open());
+    // Frames queue while nobody reads, and one read brings several: a watch
+    // still ends with the frames it asked for, and the next takes the rest.
+    ASSERT_TRUE(wire.sim.waitFramesSent(5, 5000));
     ASSERT_EQ(wire.watch(2).frames.size(), 2u);
+    // Once silent, the line holds every frame the device sent and no more:
+    // three frames' times later nothing has followed them.
     wire.sim.setSilent(true);
-    wire.watch(100, 100); // drain what is under way
-    EXPECT_EQ(wire.watch(1, 300).bytes, 0u);
+    const size_t sent = size_t(wire.sim.framesSent());
+    ASSERT_EQ(wire.watch(sent - wire.port.framesTaken()).frames.size(), sent - 2);
+    ASSERT_TRUE(wire.sim.waitSendTimes(3, 5000));
+    EXPECT_EQ(wire.watch(1, 0).bytes, 0u);
     wire.sim.setSilent(false);
     EXPECT_EQ(wire.watch(2).frames.size(), 2u);
 
@@ -566,8 +574,8 @@ TEST(DevSim, ProgramRunsUntilSignalled)
     int32_t h = qx::COMM::OpenComm(9);
     ASSERT_NE(h, 0);
     qx::COMM::WriteComm(h, commandFrame(0, 0, OpConnect));
-    FrameReader reader;
-    const Watched w = watchPort(h, reader, 3, 5000);
+    PortWatch port(h);
+    const Watched w = port.watch(3, 5000);
     ASSERT_EQ(w.frames.size(), 3u);
     EXPECT_EQ(decode(w.frames[0]).typeCode, 26);
     EXPECT_EQ(decode(w.frames[0]).setValue, 320);

@@ -107,6 +107,11 @@ void DevSim::run()
             if (next < now)
                 next = now + period;
             sendFrames();
+            {
+                std::lock_guard g(lock_);
+                ++sendTimes_;
+            }
+            changed_.notify_all();
         }
     }
 }
@@ -146,41 +151,42 @@ void DevSim::sendFrames()
 {
     std::vector<uint8_t> out;
     size_t count = 0;
-    {
-        std::lock_guard g(lock_);
-        if (silent_ || hungUp_ || pty_.master() < 0)
-            return;
-        for (const DevFrame &f : dev_.tickFrames()) {
-            if (stray_ > 0) {
-                --stray_;
-                out.push_back(FrameEnd);
-            }
-            if (noise_ > 0) {
-                --noise_;
-                const int k = 1 + int(rng_() % 8);
-                for (int i = 0; i < k; ++i) {
-                    uint8_t b;
-                    do
-                        b = uint8_t(rng_() % 256);
-                    while (b == FrameStart || b == FrameEnd);
-                    out.push_back(b);
-                }
-            }
-            std::vector<uint8_t> bytes(f.begin(), f.end());
-            if (badSum_ > 0) {
-                --badSum_;
-                bytes[17] = uint8_t((bytes[17] + 1) % ByteLimit);
-            }
-            if (truncate_ > 0) {
-                --truncate_;
-                bytes.resize(11);
-            } else if (overlong_ > 0) {
-                --overlong_;
-                bytes.insert(bytes.end() - 1, uint8_t(7));
-            }
-            out.insert(out.end(), bytes.begin(), bytes.end());
-            ++count;
+    // The lock is held until the bytes are written (the terminal's end does
+    // not block): once setSilent(true) or hangUp returns, no frame is under
+    // way, and framesSent counts only frames that are on the line.
+    std::unique_lock g(lock_);
+    if (silent_ || hungUp_ || pty_.master() < 0)
+        return;
+    for (const DevFrame &f : dev_.tickFrames()) {
+        if (stray_ > 0) {
+            --stray_;
+            out.push_back(FrameEnd);
         }
+        if (noise_ > 0) {
+            --noise_;
+            const int k = 1 + int(rng_() % 8);
+            for (int i = 0; i < k; ++i) {
+                uint8_t b;
+                do
+                    b = uint8_t(rng_() % 256);
+                while (b == FrameStart || b == FrameEnd);
+                out.push_back(b);
+            }
+        }
+        std::vector<uint8_t> bytes(f.begin(), f.end());
+        if (badSum_ > 0) {
+            --badSum_;
+            bytes[17] = uint8_t((bytes[17] + 1) % ByteLimit);
+        }
+        if (truncate_ > 0) {
+            --truncate_;
+            bytes.resize(11);
+        } else if (overlong_ > 0) {
+            --overlong_;
+            bytes.insert(bytes.end() - 1, uint8_t(7));
+        }
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        ++count;
     }
     size_t done = 0;
     while (done < out.size()) {
@@ -191,6 +197,7 @@ void DevSim::sendFrames()
             break; // the line is full (nobody reads) or gone: the rest is lost
     }
     framesSent_ += int(count);
+    g.unlock();
     changed_.notify_all();
 }
 
@@ -220,6 +227,13 @@ bool DevSim::waitFramesSent(int count, int timeoutMs)
     const int target = framesSent_.load() + count;
     std::unique_lock g(lock_);
     return changed_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return framesSent_.load() >= target; });
+}
+
+bool DevSim::waitSendTimes(int count, int timeoutMs)
+{
+    std::unique_lock g(lock_);
+    const long long target = sendTimes_ + count;
+    return changed_.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return sendTimes_ >= target; });
 }
 
 void DevSim::addFault(int &counter, int n)

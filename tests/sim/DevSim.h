@@ -92,6 +92,10 @@ public:
     // Waits until `count` more frames have been sent than when called.
     bool waitFramesSent(int count, int timeoutMs);
     int framesSent() const { return framesSent_.load(); }
+    // Waits until the thread has passed `count` more of its send times (one
+    // every 1/rate seconds), whether it sent or was silent: a watch that
+    // sees nothing after them has seen a silence, not a slow sender.
+    bool waitSendTimes(int count, int timeoutMs);
 
     // --- faults ---
     void faultBadChecksum(int n);
@@ -99,6 +103,7 @@ public:
     void faultOverlong(int n);
     void faultStrayEnd(int n);
     void faultNoise(int n);
+    // No frame leaves after setSilent(true) returns.
     void setSilent(bool on);
     void hangUp();
     bool hungUp() const { return hungUp_.load(); }
@@ -132,6 +137,7 @@ private:
     bool inActive_ = false;
     int badSum_ = 0, truncate_ = 0, overlong_ = 0, stray_ = 0, noise_ = 0;
     bool silent_ = false;
+    long long sendTimes_ = 0;
     std::mt19937 rng_;
 
     std::atomic<bool> stop_{false};

@@ -316,6 +316,9 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     ChannelState &c = chan(Index, chn);
     ::DevCtrl &p = DevCtrl(Index);
     c.ContinuePending = false;
+    // The run's seconds end here: a tick during the saves below (a slow
+    // disk, a message box) would count past the end record.
+    Timer::TickOff(Index, chn);
     gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
     recordRunEnd(Index, chn);
     if (!c.BakName.isEmpty() && OptSave) {
@@ -325,7 +328,6 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     }
     c.BakName.clear();
     p.set_TmrShowEnable(chn, false);
-    Timer::TickOff(Index, chn);
     // Between the rows of a step program the curve goes on.
     if (!dev(Index).Chained) {
         if (lstInfoLine(Index, chn + 3).isEmpty()) {

@@ -294,7 +294,6 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
 void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
 {
     using namespace qx;
-    ChannelState &c = chan(Index, chn);
     ::DevCtrl &p = DevCtrl(Index);
     if (ends)
         showRunTotals(Index, chn);

@@ -195,12 +195,14 @@ TEST(Splash, ShowsOnlyItsTextsAndHandsOverAfterItsTimer)
     test::FakeUi ui;
     int shown = 0;
     QPointer<frmLogo> splash = new frmLogo([&shown] { ++shown; });
-    splash->show();
     EXPECT_EQ(splash->Timer1->interval(), 2000);
     EXPECT_TRUE(splash->Timer1->isActive());
+    EXPECT_TRUE(splash->Timer1->isSingleShot());
     // The test ticks it itself below: on a busy machine the two seconds
-    // could pass during the checks, and the splash would go before them.
+    // could pass while the window is shown (showing it may run the event
+    // loop) or during the checks, and the splash would go before them.
     splash->Timer1->stop();
+    splash->show();
     EXPECT_EQ(splash->Label1->text(), "QX Tester Software");
 
     // White is see-through: the window keeps only the pixels of its texts.

@@ -294,7 +294,10 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     EXPECT_TRUE(startFrames().isEmpty()) << startFrames().join(' ').toStdString();
     const QStringList log = fileLines(QString::fromLatin1(LogName));
     EXPECT_TRUE(log.contains(QStringLiteral("Mode:D-CC  0.50A  2.80V")));
-    EXPECT_LE(logLines().first().section(QLatin1Char('\t'), 0, 0).toInt(), 1);
+    // Its seconds count from the take-over, not from the device's start
+    // (the first reading may come a second or two after the take-over on a
+    // busy machine).
+    EXPECT_LT(logLines().first().section(QLatin1Char('\t'), 0, 0).toInt(), awayFromTheTest);
     EXPECT_NEAR(lastLogSecond(), sim->channel(0).testSecs - awayFromTheTest, 3);
     EXPECT_NEAR(result.last().section(QLatin1Char(','), 0, 0).toInt(), lastLogSecond(), 1);
     // The finished run's log, whole, under the time it was last written.

@@ -272,6 +272,21 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     // Blocks a group holds at thinning step s: about 2 s points, two of them
     // drawn, as many as thinning draws. Less than a block: no groups.
     auto perGroup = [](int64_t s) { return (2 * s + B / 2) / B; };
+    // Blocks b0 .. b1 - 1, which hold a long step: each block that holds
+    // one (or whose first point is one) is read point by point, the blocks
+    // between them by their summaries.
+    auto visitLongSteps = [&](int64_t b0, int64_t b1) {
+        for (int64_t b = b0; b < b1;) {
+            int64_t e = b;
+            while (e < b1 && !(c.Env.longestStep(int32_t(e), int32_t(e + 1)) > longStep))
+                ++e;
+            if (e > b)
+                visitGroup(c.Env.span(int32_t(b), int32_t(e)));
+            if (e < b1)
+                visitRuns(e * B, (e + 1) * B - 1);
+            b = e + 1;
+        }
+    };
     // Visits points from .. to at step s. When s calls for groups, the whole
     // blocks among them are read as groups and the points before and after
     // them (the newest readings among them) in runs of a group's size, so
@@ -293,8 +308,10 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         for (int64_t k = 0; k < groups; ++k) {
             const int64_t b0 = firstBlock + k * per, b1 = b0 + per;
             const BlockSummary g = c.Env.span(int32_t(b0), int32_t(b1));
-            if (g.gap || (breaks && c.Env.longestStep(int32_t(b0), int32_t(b1)) > longStep))
+            if (g.gap)
                 visitRuns(b0 * B, b1 * B - 1); // no line across the gap
+            else if (breaks && c.Env.longestStep(int32_t(b0), int32_t(b1)) > longStep)
+                visitLongSteps(b0, b1);
             else
                 visitGroup(g);
         }

@@ -43,22 +43,22 @@ namespace qx::curves {
 // window ends between two points, the point beyond each end, so the curve
 // reaches the plot area's edges (drawing clips it there).
 //
-// Where the thinning step spans a quarter of a block of points
-// (PointEnvelope) or more, the whole blocks in the way are read by their
-// summaries instead, in groups of about two steps: each group adds its
-// lowest and its highest point in the order they came, so no peak is lost
-// between visited points. The points before the first whole block and after
-// the last group (the newest readings) are read one by one in runs of a
-// group's size and drawn the same way, so a spike among them shows at once. A group or run holding a gap is read
-// point by point: every stretch between gaps adds its lowest and highest
-// point and each gap ends the piece, so no line crosses a gap. A group whose
-// blocks hold a long step (or the step into its first point is one) is read
-// point by point as well, and where thinning skips points between two
-// visited ones that lie too far apart, the points between are searched
-// for the long step, so a break never depends on which points are visited. The points
+// Where the thinning step spans a quarter of a block of points (PointEnvelope)
+// or more, the whole blocks in the way are read by their summaries instead, in
+// groups of about two steps: each group adds its lowest and its highest point
+// in the order they came, so no peak is lost between visited points. The points
+// before the first whole block and after the last group (the newest readings)
+// are read one by one in runs of a group's size and drawn the same way, so a
+// spike among them shows at once. A group or run holding a gap is read point by
+// point: every stretch between gaps adds its lowest and highest point and each
+// gap ends the piece, so no line crosses a gap. The blocks of a group that hold
+// a long step (or whose first point ends one) are read point by point as well,
+// the others by their summaries, and where thinning skips points between two
+// visited ones that lie too far apart, the points between are searched for the
+// long step, so a break never depends on which points are visited. The points
 // drawn stay about as many as thinning draws, and a picture of millions of
-// points reads the summaries side by side rather than points scattered over
-// the store.
+// points reads the summaries side by side rather than points scattered over the
+// store.
 void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out,
                std::vector<size_t> &starts);
 

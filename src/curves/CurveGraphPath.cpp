@@ -170,10 +170,10 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     const bool breaks = p.BreakStep > 0;
     const float longStep = std::max(p.BreakStep, std::fabs(map.xScale));
     auto isLong = [&](float from, float to) { return to - from > longStep; };
-    // The stretch of curve since the last break: the pieces before it, and
-    // whether a long step began it. A stretch that a long step begins or
-    // ends and that made one piece of a single pixel is drawn as a dot: that
-    // pixel twice.
+    // The stretch of curve since the last break: the parts of the path made
+    // before it, and whether a long step began it. A stretch that a long
+    // step begins or ends and that made one part of the path, a single
+    // pixel, is drawn as a dot: that pixel twice.
     size_t before = 0;
     bool afterLong = false;
     auto endStretch = [&](bool atLong) {
@@ -245,7 +245,7 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     int64_t last = -1;
     // Points a + 1 .. b, read one by one after point a (a number) was drawn:
     // the curve runs to the point before each long step and breaks there;
-    // the point after it starts the next piece (point b is the caller's).
+    // the point after it starts the path anew (point b is the caller's).
     auto longStepsBetween = [&](int64_t a, int64_t b) {
         int64_t prev = a;
         for (int64_t k = a + 1; k <= b; ++k) {

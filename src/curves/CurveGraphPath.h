@@ -23,10 +23,10 @@ namespace qx::curves {
 //
 // Where no reading was taken the curve breaks too: where x rises from one
 // point that is a number to the next by more than p.BreakStep (when that
-// is above 0) and by more than a pixel column (the x scale), the piece ends
-// at the first point and the next begins at the second. A stretch of curve
+// is above 0) and by more than a pixel column (the x scale), the path ends
+// at the first point and begins anew at the second. A stretch of curve
 // that such a step begins or ends and that makes a single pixel (a point
-// left alone between two breaks) is that pixel twice, a piece the painter
+// left alone between two breaks) is that pixel twice, which the painter
 // draws as a dot. A step back in x never breaks the curve.
 //
 // Lines are cut in double precision to a band reaching 64 pixels beyond the

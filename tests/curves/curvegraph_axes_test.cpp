@@ -613,8 +613,8 @@ TEST(ChartPath, ACurveBreaksWhereNoReadingWasTaken)
 TEST(ChartPath, ThinnedCurvesBreakWhereTheReadingsPause)
 {
     auto noneBetween = [](const Pieces &got, int left, int right) {
-        for (const auto &piece : got)
-            for (QPoint q : piece)
+        for (const auto &part : got)
+            for (QPoint q : part)
                 if (q.x() > left && q.x() < right)
                     return false;
         return true;
@@ -624,8 +624,8 @@ TEST(ChartPath, ThinnedCurvesBreakWhereTheReadingsPause)
     // step 3 visits points 1, 4, ..., 2005, 2008. Points 0..2006 lie 0.01
     // apart, up to x 20.06 (column 150.3), points 2007.. from x 50 (column
     // 300) on; y = j mod 20 at 240 - 10 y. The pause lies between two
-    // visited points: piece one ends at point 2006 (y 6), piece two begins
-    // at point 2007 (y 7).
+    // visited points: the first part ends at point 2006 (y 6), the second
+    // begins at point 2007 (y 7).
     {
         ChartProps p;
         p.BreakStep = 5;
@@ -638,7 +638,7 @@ TEST(ChartPath, ThinnedCurvesBreakWhereTheReadingsPause)
         EXPECT_EQ(got[0].back(), QPoint(150, 180));
         EXPECT_EQ(got[1].front(), QPoint(300, 170));
         EXPECT_TRUE(noneBetween(got, 150, 300));
-        p.BreakStep = 0; // never: one piece across, as before
+        p.BreakStep = 0; // never: one line across, as before
         EXPECT_EQ(pathOf(t.curve(0), p).size(), 1u);
     }
 

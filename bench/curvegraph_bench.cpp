@@ -1,6 +1,7 @@
 // Chart drawing cost against the number of points: ten shown curves of 1e4
 // to 1e7 points each, in the normal view, in a zoomed view, and for a cursor
-// move; and a reading (a point added to each curve, then drawn). The cost
+// move; the normal view of curves that break where the readings pause; and
+// a reading (a point added to each curve, then drawn). The cost
 // should follow the picture's width, not the points.
 //
 // And the memory of the points: ten curves filled point by point (as a
@@ -29,8 +30,10 @@ namespace {
 
 constexpr int Curves = 10;
 
-// A shown 1000 x 600 chart with ten curves of n points over one hour.
-std::unique_ptr<CurveGraph> makeChart(int64_t n)
+// A shown 1000 x 600 chart with ten curves of n points over one hour; with
+// `pauses`, the curves break where no reading was taken and the readings
+// pause for a minute after every tenth of them (over 3000 s of readings).
+std::unique_ptr<CurveGraph> makeChart(int64_t n, bool pauses = false)
 {
     auto g = std::make_unique<CurveGraph>();
     g->resize(1000, 600);
@@ -47,8 +50,11 @@ std::unique_ptr<CurveGraph> makeChart(int64_t n)
     g->set_MaxY(0, 20);
     g->set_MaxY(1, 10);
     g->set_MaxY(2, 100);
+    if (pauses)
+        g->set_BreakStep(5);
     for (int64_t j = 0; j < n; ++j) {
-        const float t = float(3600.0 * double(j) / double(n));
+        const float t = pauses ? float(3000.0 * double(j) / double(n) + 60.0 * double(10 * j / n))
+                               : float(3600.0 * double(j) / double(n));
         for (int c = 0; c < Curves; ++c) {
             const float top = c % 3 == 0 ? 20.0f : (c % 3 == 1 ? 10.0f : 100.0f);
             g->AddXY(c, t, top * (0.5f + 0.4f * std::sin(t / 200.0f + float(c))));
@@ -73,9 +79,9 @@ void drawOnce(CurveGraph &g, benchmark::State &state)
 
 // Redraws of the chart in the normal view or zoomed to the middle fifth of
 // the time axis.
-void redraws(benchmark::State &state, bool zoomed)
+void redraws(benchmark::State &state, bool zoomed, bool pauses = false)
 {
-    auto g = makeChart(state.range(0));
+    auto g = makeChart(state.range(0), pauses);
     if (zoomed) {
         QWidget *s = g->picGraph();
         qx::test::sendMouse(s, QEvent::MouseButtonPress, {450, 100}, Qt::LeftButton);
@@ -104,6 +110,8 @@ void BM_Reading(benchmark::State &state)
 
 void BM_NormalView(benchmark::State &state) { redraws(state, false); }
 void BM_ZoomedView(benchmark::State &state) { redraws(state, true); }
+// The normal view of curves that break at nine pauses.
+void BM_NormalViewBreaks(benchmark::State &state) { redraws(state, false, true); }
 
 void BM_CursorMove(benchmark::State &state)
 {
@@ -187,6 +195,7 @@ void BM_PointMemory(benchmark::State &state)
 BENCHMARK(BM_Reading)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NormalView)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoomedView)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NormalViewBreaks)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorMove)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PointMemory)->Iterations(1)->Unit(benchmark::kSecond);
 

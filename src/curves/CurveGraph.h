@@ -107,6 +107,12 @@ public:
     void set_Size(bool v) { size_ = v; }
     bool YStep() const { return props_.YStep; }
     void set_YStep(bool v) { props_.YStep = v; }
+    // Curves break where x rises by more than BreakStep from one point to
+    // the next, when that is wider than a pixel column (no reading was taken
+    // there); a point left alone between breaks is drawn as a dot. 0 (the
+    // default; also for a negative value or one that is no number): never.
+    float BreakStep() const { return props_.BreakStep; }
+    void set_BreakStep(float v) { props_.BreakStep = v > 0 ? v : 0; }
     QString AxesY2Txt() const { return props_.AxesY2Txt; }
     void set_AxesY2Txt(const QString &v) { props_.AxesY2Txt = v; }
     QString AxesY1Txt() const { return props_.AxesY1Txt; }

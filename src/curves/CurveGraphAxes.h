@@ -35,6 +35,10 @@ struct ChartProps {
     int16_t Line = 2;
     bool YStep = false;
     bool Large = false;
+    // A curve breaks where x rises by more than this from one point to the
+    // next (and by more than a pixel column): no reading was taken there.
+    // 0: curves never break at a step.
+    float BreakStep = 0;
 
     bool BothAxesY() const { return ShowAxesY1 && ShowAxesY2; }
     int RightMargin() const { return BothAxesY() ? 100 : 50; }

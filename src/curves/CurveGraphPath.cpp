@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qx::curves {
 
@@ -161,9 +162,31 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         return;
     PathBuilder path(p, map, W, out, starts);
     const DataPoint *d = c.Dp.data();
+    auto isGap = [](const DataPoint &pt) { return PathBuilder::isGap(pt); };
+
+    // Long steps: x rising by more than BreakStep and by more than a pixel
+    // column from one point to the next breaks the curve (no reading was
+    // taken there). A comparison with a point that is no number is false.
+    const bool breaks = p.BreakStep > 0;
+    const float longStep = std::max(p.BreakStep, std::fabs(map.xScale));
+    auto isLong = [&](float from, float to) { return to - from > longStep; };
+    // The stretch of curve since the last break: the parts of the path made
+    // before it, and whether a long step began it. A stretch that a long
+    // step begins or ends and that made one part of the path, a single
+    // pixel, is drawn as a dot: that pixel twice.
+    size_t before = 0;
+    bool afterLong = false;
+    auto endStretch = [&](bool atLong) {
+        if ((atLong || afterLong) && starts.size() == before + 1 && out.size() - starts.back() == 1)
+            out.push_back(out.back());
+        path.breakOff();
+        before = starts.size();
+        afterLong = atLong;
+    };
+
     auto visit = [&](const DataPoint &pt) {
-        if (PathBuilder::isGap(pt))
-            path.breakOff();
+        if (isGap(pt))
+            endStretch(false);
         else
             path.join(pt);
     };
@@ -171,49 +194,109 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     // order; a gap in it ends the piece before them.
     auto visitGroup = [&](const BlockSummary &g) {
         if (g.gap)
-            path.breakOff();
+            endStretch(false);
         if (!g.any)
             return;
         const DataPoint &a = g.lowFirst ? g.low : g.high, &b = g.lowFirst ? g.high : g.low;
         path.join(a);
         path.join(b);
     };
+    // The first point the walk reads: the step into it is not drawn.
+    int64_t walkFrom = 0;
     // Points from .. to read one by one: each run between gaps goes through
     // its lowest and highest point in their order, and every gap ends the
-    // piece, so nothing is drawn across it.
+    // piece, so nothing is drawn across it. A long step (from the point
+    // before `from` too, when the walk read it) ends the run at the point
+    // before it and starts the next at the point after it.
     auto visitRuns = [&](int64_t from, int64_t to) {
         LowHigh run;
         auto flush = [&] {
             visitGroup(run.done());
             run = LowHigh{};
         };
+        constexpr float None = std::numeric_limits<float>::quiet_NaN();
+        float prevX = breaks && from > walkFrom && !isGap(d[from - 1]) ? d[from - 1].x : None;
         for (int64_t j = from; j <= to; ++j) {
             const DataPoint &pt = d[j];
-            if (PathBuilder::isGap(pt)) {
+            if (isGap(pt)) {
                 if (run.s.any)
                     flush();
-                path.breakOff();
+                endStretch(false);
+                prevX = None;
                 continue;
+            }
+            if (breaks) {
+                if (isLong(prevX, pt.x)) {
+                    if (run.s.any)
+                        flush();
+                    path.join(d[j - 1]);
+                    endStretch(true);
+                    path.join(pt);
+                }
+                prevX = pt.x;
             }
             run.take(pt, j);
         }
         if (run.s.any)
             flush();
     };
+    // The last point handed to the path by the walk (-1: none, or it was no
+    // number), so that a step over the points thinning skips is checked.
+    int64_t last = -1;
+    // Points a + 1 .. b, read one by one after point a (a number) was drawn:
+    // the curve runs to the point before each long step and breaks there;
+    // the point after it starts the path anew (point b is the caller's).
+    auto longStepsBetween = [&](int64_t a, int64_t b) {
+        int64_t prev = a;
+        for (int64_t k = a + 1; k <= b; ++k) {
+            if (isGap(d[k]))
+                continue;
+            if (isLong(d[prev].x, d[k].x)) {
+                path.join(d[prev]);
+                endStretch(true);
+                if (k < b)
+                    path.join(d[k]);
+            }
+            prev = k;
+        }
+    };
+    // Visits point j, the next one thinning reads after point `last`.
+    auto visitAt = [&](int64_t j) {
+        if (breaks && last >= 0 && isLong(d[last].x, d[j].x))
+            longStepsBetween(last, j);
+        visit(d[j]);
+        last = isGap(d[j]) ? -1 : j;
+    };
     constexpr int64_t B = PointEnvelope::BlockPoints;
     const int64_t whole = std::min<int64_t>(c.Env.blocks(), n / B);
     // Blocks a group holds at thinning step s: about 2 s points, two of them
     // drawn, as many as thinning draws. Less than a block: no groups.
     auto perGroup = [](int64_t s) { return (2 * s + B / 2) / B; };
+    // Blocks b0 .. b1 - 1, which hold a long step: each block that holds
+    // one (or whose first point is one) is read point by point, the blocks
+    // between them by their summaries.
+    auto visitLongSteps = [&](int64_t b0, int64_t b1) {
+        for (int64_t b = b0; b < b1;) {
+            int64_t e = b;
+            while (e < b1 && !(c.Env.longestStep(int32_t(e), int32_t(e + 1)) > longStep))
+                ++e;
+            if (e > b)
+                visitGroup(c.Env.span(int32_t(b), int32_t(e)));
+            if (e < b1)
+                visitRuns(e * B, (e + 1) * B - 1);
+            b = e + 1;
+        }
+    };
     // Visits points from .. to at step s. When s calls for groups, the whole
     // blocks among them are read as groups and the points before and after
     // them (the newest readings among them) in runs of a group's size, so
     // every part of the curve keeps its peaks alike.
     auto walk = [&](int64_t from, int64_t to, int64_t s) {
+        walkFrom = from;
         const int64_t per = perGroup(s);
         if (per < 1 || from > to) {
             for (int64_t j = from; j <= to; j += s)
-                visit(d[j]);
+                visitAt(j);
             return;
         }
         const int64_t size = per * B;
@@ -227,28 +310,43 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
             const BlockSummary g = c.Env.span(int32_t(b0), int32_t(b1));
             if (g.gap)
                 visitRuns(b0 * B, b1 * B - 1); // no line across the gap
+            else if (breaks && c.Env.longestStep(int32_t(b0), int32_t(b1)) > longStep)
+                visitLongSteps(b0, b1);
             else
                 visitGroup(g);
         }
         if (to + 1 - tail > 2 * size) {
             // Points not summarised (for want of memory): read by step.
+            last = tail > from && !isGap(d[tail - 1]) ? tail - 1 : -1;
             for (int64_t j = tail; j <= to; j += s)
-                visit(d[j]);
+                visitAt(j);
             return;
         }
         for (int64_t j = tail; j <= to; j += size)
             visitRuns(j, std::min(to, j + size - 1));
+        last = isGap(d[to]) ? -1 : to;
+    };
+    // The walk's last point, drawn whether thinning visited it or not; the
+    // curve's end ends the last stretch.
+    auto finish = [&](int64_t j) {
+        if (!isGap(d[j])) {
+            if (breaks && last >= 0 && isLong(d[last].x, d[j].x))
+                longStepsBetween(last, j);
+            path.join(d[j]);
+        }
+        endStretch(false);
     };
 
     if (!p.Large) {
         // Point 0 starts the path; thinning visits from point 1, groups from
         // block 0 (point 0 again is no new pixel).
-        if (!PathBuilder::isGap(d[0]))
+        if (!isGap(d[0])) {
             path.start(d[0]);
+            last = 0;
+        }
         const int64_t s = thinStep(n, W);
         walk(perGroup(s) >= 1 ? 0 : 1, n - 1, s);
-        if (!PathBuilder::isGap(d[n - 1]))
-            path.join(d[n - 1]);
+        finish(n - 1);
         return;
     }
 
@@ -256,21 +354,20 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
     // the one beyond each end: the curve runs on to the plot area's edge
     // (where drawing clips it).
     const PointSpan span = zoomSpan(c, p.MinX, p.MaxX);
-    int64_t first = span.first, last = span.last;
-    if (first == last + 1 && first > 0) {
+    int64_t first = span.first, lastInSpan = span.last;
+    if (first == lastInSpan + 1 && first > 0) {
         // The window falls between two points: the line between them.
-        first = last;
-        last = first + 1;
+        first = lastInSpan;
+        lastInSpan = first + 1;
     } else {
-        if (first > 0 && first <= last && d[first].x > p.MinX)
+        if (first > 0 && first <= lastInSpan && d[first].x > p.MinX)
             --first;
-        if (last + 1 < n && d[last + 1].x >= p.MaxX && !(d[last].x >= p.MaxX))
-            ++last;
+        if (lastInSpan + 1 < n && d[lastInSpan + 1].x >= p.MaxX && !(d[lastInSpan].x >= p.MaxX))
+            ++lastInSpan;
     }
     // The first visited point that is a number starts the path.
-    walk(first, last, thinStep(last - first + 1, W));
-    if (!PathBuilder::isGap(d[last]))
-        path.join(d[last]);
+    walk(first, lastInSpan, thinStep(lastInSpan - first + 1, W));
+    finish(lastInSpan);
 }
 
 } // namespace qx::curves

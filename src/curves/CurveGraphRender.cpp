@@ -63,8 +63,22 @@ void centreOnPixels(QPainter &g, qreal ratio)
 // to the right and w - 1 pixels down: the raster engine draws one-pixel
 // lines several times faster than it strokes wide ones. On a scaled buffer
 // the pen is stroked in buffer pixels instead.
+//
+// A path of the same pixel twice (a point left alone between two breaks of
+// the curve) is a dot: the square a line of that width covers at the pixel.
 void drawPolyline(QPainter &g, const QPoint *pts, int count, const QColor &colour, int width, qreal ratio)
 {
+    if (count == 2 && pts[0] == pts[1]) {
+        const QPoint q = pts[0];
+        if (ratio == 1) {
+            const int back = (width - 1) / 2;
+            g.fillRect(QRect(q.x() - back, q.y() - back, width, width), colour);
+        } else {
+            const qreal side = qreal(std::max(1, int(std::lround(width * ratio)))) / ratio;
+            g.fillRect(QRectF(q.x() + 0.5 - side / 2, q.y() + 0.5 - side / 2, side, side), colour);
+        }
+        return;
+    }
     if (ratio != 1) {
         g.setPen(linePen(colour, width, ratio, Qt::SolidLine, Qt::RoundCap));
         centreOnPixels(g, ratio);

@@ -21,6 +21,13 @@ inline constexpr Curve AllCurves[CurvesPerSet] = {Curve::Voltage, Curve::Current
 // 0, current 1, power or temperature 2.
 inline constexpr Curve AxisCurves[3] = {Curve::Voltage, Curve::Current, Curve::PowerOrTemp};
 
+// Readings come every 0.5 to 1 s (their seconds up to 3 s apart where the
+// device's counter and the readings drift): where the seconds of two
+// readings lie further apart than this, none was taken between them (the
+// program was away, or a step program's row was taken over), and the
+// device tabs' charts and the viewer break their curves there (seconds).
+inline constexpr float ReadingPause = 5;
+
 // The chart index of curve k of set `set` (a channel, or a file of the viewer).
 constexpr int curveSlot(int set, Curve k) { return set * CurvesPerSet + static_cast<int>(k); }
 

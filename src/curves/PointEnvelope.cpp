@@ -1,6 +1,8 @@
 #include "curves/PointEnvelope.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 
 namespace qx::curves {
@@ -34,20 +36,33 @@ void merge(BlockSummary &a, const BlockSummary &b)
 
 } // namespace
 
-BlockSummary PointEnvelope::summarise(const DataPoint *d)
+void PointEnvelope::summarise(const DataPoint *d, int32_t b, BlockSummary &s, float &step) const
 {
+    const DataPoint *first = d + int64_t(b) * BlockPoints;
     LowHigh lh;
     bool gap = false;
+    // A step from or to a point that is no number is NaN: never the longest.
+    float longest = 0;
+    constexpr float None = std::numeric_limits<float>::quiet_NaN();
+    float before = None; // x of the point before, when it is a number
+    if (b > 0 && !std::isnan(first[-1].y))
+        before = first[-1].x;
     for (int32_t k = 0; k < BlockPoints; ++k) {
-        const DataPoint p = d[k];
-        if (std::isnan(p.x) || std::isnan(p.y))
+        const DataPoint p = first[k];
+        if (std::isnan(p.x) || std::isnan(p.y)) {
             gap = true;
-        else
-            lh.take(p, k);
+            before = None;
+            continue;
+        }
+        lh.take(p, k);
+        const float dx = p.x - before;
+        if (dx > longest)
+            longest = dx;
+        before = p.x;
     }
-    BlockSummary s = lh.done();
+    s = lh.done();
     s.gap = gap;
-    return s;
+    step = longest;
 }
 
 void PointEnvelope::extend(const DataPoint *d, int32_t count)
@@ -55,9 +70,15 @@ void PointEnvelope::extend(const DataPoint *d, int32_t count)
     // Summaries that cannot be had for want of memory are made by a later
     // call; until then their points are read one by one.
     try {
-        for (int32_t b = blocks(); (int64_t(b) + 1) * BlockPoints <= count; ++b)
-            blocks_.push_back(summarise(d + int64_t(b) * BlockPoints));
+        for (int32_t b = blocks(); (int64_t(b) + 1) * BlockPoints <= count; ++b) {
+            BlockSummary s;
+            float step = 0;
+            summarise(d, b, s, step);
+            steps_.push_back(step);
+            blocks_.push_back(s);
+        }
     } catch (const std::bad_alloc &) {
+        steps_.resize(blocks_.size());
     }
 }
 
@@ -65,7 +86,10 @@ void PointEnvelope::changed(const DataPoint *d, int32_t n)
 {
     const int32_t b = n / BlockPoints;
     if (n >= 0 && b < blocks())
-        blocks_[size_t(b)] = summarise(d + int64_t(b) * BlockPoints);
+        summarise(d, b, blocks_[size_t(b)], steps_[size_t(b)]);
+    // The step into the next block starts at the last point of this one.
+    if (n >= 0 && (n + 1) % BlockPoints == 0 && b + 1 < blocks())
+        summarise(d, b + 1, blocks_[size_t(b) + 1], steps_[size_t(b) + 1]);
 }
 
 BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
@@ -74,6 +98,14 @@ BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
     for (int32_t b = from + 1; b < to; ++b)
         merge(s, blocks_[size_t(b)]);
     return s;
+}
+
+float PointEnvelope::longestStep(int32_t from, int32_t to) const
+{
+    float longest = steps_[size_t(from)];
+    for (int32_t b = from + 1; b < to; ++b)
+        longest = std::max(longest, steps_[size_t(b)]);
+    return longest;
 }
 
 } // namespace qx::curves

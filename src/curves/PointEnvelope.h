@@ -3,6 +3,8 @@
 // kept up to date as points are added. A picture of millions of points
 // reads these summaries, a few kilobytes side by side, instead of single
 // points scattered over the whole store (a cache and page miss each).
+// Apart from them, in an array of its own that only a chart breaking its
+// curves at long steps reads, the longest step forward in x of each block.
 #include "curves/PointStore.h"
 
 #include <cstdint>
@@ -59,13 +61,24 @@ public:
     void extend(const DataPoint *d, int32_t count);
     // Point n at d changed: its block, when summarised, is summarised again.
     void changed(const DataPoint *d, int32_t n);
-    void clear() { blocks_.clear(); }
+    void clear()
+    {
+        blocks_.clear();
+        steps_.clear();
+    }
     // Blocks from .. to - 1 (0 <= from < to <= blocks()) as one.
     BlockSummary span(int32_t from, int32_t to) const;
+    // The longest step forward in x into a point of blocks from .. to - 1
+    // (0 <= from < to <= blocks()), from the point before it, both numbers
+    // in x and y; the step into a block's first point is the block's. 0
+    // when there is none.
+    float longestStep(int32_t from, int32_t to) const;
 
 private:
-    static BlockSummary summarise(const DataPoint *d);
+    // Block b of the points at d (its first point at d + b * BlockPoints).
+    void summarise(const DataPoint *d, int32_t b, BlockSummary &s, float &step) const;
     std::vector<BlockSummary> blocks_;
+    std::vector<float> steps_; // the longest step of each block
 };
 
 } // namespace qx::curves

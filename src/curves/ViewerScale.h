@@ -11,6 +11,7 @@ struct DataRanges {
     int32_t XMax = 0;          // largest x, rounded to a whole number
     float VMax = 0, VMin = 0;  // V
     float IMax = 0, IMin = 0;  // A
+    float IPeak = 0;           // largest current, as read (A; 0 when none is above 0)
 
     // One point: x (seconds or mAh), voltage V, current I. The caller makes
     // sure that x rounds into 32 bits.
@@ -52,6 +53,8 @@ inline void DataRanges::add(float x, float V, float I)
         XMax = int32_t(roundEven(x));
     track(V, VMax, VMin);
     track(I, IMax, IMin);
+    if (I > IPeak)
+        IPeak = I;
 }
 
 struct AxisEnds {

@@ -420,6 +420,10 @@ void frmData::AutoScale()
         g.set_MinY(1, i.bottom);
     if (g.MaxY(1) != i.top)
         g.set_MaxY(1, i.top);
+    // Curves break where no reading was taken: seconds further apart than
+    // a pause, or against capacity, more than a pause counts at the largest
+    // current shown (mAh; a file with no current above 0 never rises).
+    g.set_BreakStep(XAxisCap ? float(double(ReadingPause) * ranges.IPeak / 3.6) : ReadingPause);
 }
 
 // -------------------------------------------------------- titles, legends

@@ -57,6 +57,8 @@ void frmMain::createDeviceViews(int n)
     v.panel->set_Index(n);
     v.chart = new ::CurveGraph(v.frmDev);
     v.chart->setObjectName(QStringLiteral("CurveGraph_%1").arg(n));
+    // Its x is the run's seconds: the curves break where no reading was taken.
+    v.chart->set_BreakStep(qx::curves::ReadingPause);
     v.gridRun = new qx::Grid(v.frmDev);
     v.gridRun->setObjectName(QStringLiteral("gridRun_%1").arg(n));
     v.gridRun->set_Rows(3);

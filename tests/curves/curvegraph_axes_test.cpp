@@ -540,3 +540,136 @@ TEST(ChartPath, ZoomedViewDrawsTheWindowAndOnToItsEdges)
     p.MaxY[0] = 200;
     EXPECT_TRUE(pathOf(c, p).empty());
 }
+
+// Where no reading was taken the curve breaks: x rising by more than
+// BreakStep (5 here) and by more than a pixel column from one point to the
+// next. On the picture 600 x 290, x 0..60 over 50..550 (0.12 a pixel
+// column): x / 0.12 + 50, y at 240 - 10 y.
+TEST(ChartPath, ACurveBreaksWhereNoReadingWasTaken)
+{
+    const struct {
+        const char *what;
+        float maxX;
+        bool yStep;
+        std::initializer_list<DataPoint> points;
+        Pieces path;
+    } cases[] = {
+        // x 42 at 400, 43 at 408.3, 44 at 416.7.
+        {"40 s away among 1 s steps", 60, false,
+         {{0, 1}, {1, 1}, {2, 1}, {42, 2}, {43, 2}, {44, 2}},
+         {{{50, 230}, {58, 230}, {67, 230}}, {{400, 220}, {408, 220}, {417, 220}}}},
+        // 5 s is a reading late, not none taken: x 5 at 91.7, 10 at 133.3.
+        {"5 s", 60, false, {{0, 1}, {5, 1}, {10, 2}}, {{{50, 230}, {92, 230}, {133, 220}}}},
+        // 5.5 s: x 6.5 at 104.2, 7.6 at 113.3.
+        {"5.5 s", 60, false, {{0, 1}, {1, 1}, {6.5f, 1}, {7.6f, 1}},
+         {{{50, 230}, {58, 230}}, {{104, 230}, {113, 230}}}},
+        // Back 10 s (a log of two runs) is joined: x 30 at 300, 20 at
+        // 216.7, 21 at 225.
+        {"a step back", 60, false, {{30, 1}, {20, 1}, {21, 2}}, {{{300, 230}, {217, 230}, {225, 220}}}},
+        // The reading at x 20 (216.7) stands alone: a dot, the pixel twice.
+        // x 40 at 383.3, 41 at 391.7.
+        {"a lone reading", 60, false, {{0, 1}, {1, 1}, {20, 3}, {40, 1}, {41, 1}},
+         {{{50, 230}, {58, 230}}, {{217, 210}, {217, 210}}, {{383, 230}, {392, 230}}}},
+        // So is a first or a last one.
+        {"lone ends", 60, false, {{0, 1}, {30, 1}, {31, 2}, {60, 2}},
+         {{{50, 230}, {50, 230}}, {{300, 230}, {308, 220}}, {{550, 220}, {550, 220}}}},
+        // A staircase holds its level up to the last reading before the
+        // pause, not across it: x 30 at 300, 31 at 308.3.
+        {"staircase", 60, true, {{0, 1}, {1, 2}, {30, 1}, {31, 2}},
+         {{{50, 230}, {58, 230}, {58, 220}}, {{300, 230}, {308, 230}, {308, 220}}}},
+        // x 0..30000: 60 s a pixel column. Steps of 50 s lie within one:
+        // joined (x 50 at 50.8, 100 at 51.7, 150 at 52.5, halved to even).
+        {"50 s within a pixel column", 30000, false, {{0, 1}, {50, 1}, {100, 2}, {150, 2}},
+         {{{50, 230}, {51, 230}, {52, 220}}}},
+        // Steps of 70 s are wider than one: three dots (x 70 at 51.2, 140
+        // at 52.3).
+        {"70 s over a pixel column", 30000, false, {{0, 1}, {70, 1}, {140, 2}},
+         {{{50, 230}, {50, 230}}, {{51, 230}, {51, 230}}, {{52, 220}, {52, 220}}}},
+    };
+    for (const auto &c : cases) {
+        ChartProps p;
+        p.BreakStep = 5;
+        p.MaxX = c.maxX;
+        p.YStep = c.yStep;
+        EXPECT_EQ(pathOf(curveOf(c.points), p), c.path) << c.what;
+    }
+
+    // The zoomed view breaks alike: x 10..40 over 50..550, (x - 10) / 0.06
+    // + 50; x 11 at 66.7, 12 at 83.3, 30 at 383.3, 31 at 400. The points
+    // beyond the window's ends (x 0 and x 50, 716.7, outside the band) lie
+    // beyond a pause: no line runs to the plot area's edges.
+    ChartProps p;
+    p.BreakStep = 5;
+    p.Large = true;
+    p.MinX = 10;
+    p.MaxX = 40;
+    EXPECT_EQ(pathOf(curveOf({{0, 1}, {11, 1}, {12, 1}, {30, 2}, {31, 2}, {50, 1}}), p),
+              (Pieces{{{67, 230}, {83, 230}}, {{383, 220}, {400, 220}}}));
+}
+
+// A thinned curve breaks at a pause whichever points thinning visits or
+// summarises: no line crosses the pause's columns, and each side runs to
+// the reading next to it.
+TEST(ChartPath, ThinnedCurvesBreakWhereTheReadingsPause)
+{
+    auto noneBetween = [](const Pieces &got, int left, int right) {
+        for (const auto &part : got)
+            for (QPoint q : part)
+                if (q.x() > left && q.x() < right)
+                    return false;
+        return true;
+    };
+
+    // 5000 points on a picture 600 wide, x 0..100 (0.2 a pixel column):
+    // step 3 visits points 1, 4, ..., 2005, 2008. Points 0..2006 lie 0.01
+    // apart, up to x 20.06 (column 150.3), points 2007.. from x 50 (column
+    // 300) on; y = j mod 20 at 240 - 10 y. The pause lies between two
+    // visited points: the first part ends at point 2006 (y 6), the second
+    // begins at point 2007 (y 7).
+    {
+        ChartProps p;
+        p.BreakStep = 5;
+        p.MaxX = 100;
+        CurveTable t;
+        for (int j = 0; j < 5000; ++j)
+            t.AddXY(0, j <= 2006 ? float(j * 0.01) : float(50 + (j - 2007) * 0.01), float(j % 20));
+        const Pieces got = pathOf(t.curve(0), p);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].back(), QPoint(150, 180));
+        EXPECT_EQ(got[1].front(), QPoint(300, 170));
+        EXPECT_TRUE(noneBetween(got, 150, 300));
+        p.BreakStep = 0; // never: one line across, as before
+        EXPECT_EQ(pathOf(t.curve(0), p).size(), 1u);
+    }
+
+    // Two million points (read by block summaries, 256 points a block, in
+    // groups of 7 at thinning step 834), y 5 (row 190): x 0..10 before the
+    // pause and 50..60 from it on, so x 10 at column 133.3, 50 at 466.7.
+    // The pause falls inside block 3906, or on its first point, the first of
+    // a group's.
+    constexpr int N = 2'000'000;
+    for (int pause : {N / 2, 3906 * 256}) {
+        PointStore store;
+        for (int j = 0; j < N; ++j)
+            store.push_back({float(j < pause ? 10.0 * j / pause : 50 + 10.0 * (j - pause) / (N - pause)), 5});
+        CurveTable t;
+        t.TakePoints(0, std::move(store));
+        ChartProps p;
+        p.BreakStep = 5;
+        const Pieces got = pathOf(t.curve(0), p);
+        ASSERT_EQ(got.size(), 2u) << pause;
+        EXPECT_EQ(got[0].back(), QPoint(133, 190)) << pause;
+        EXPECT_EQ(got[1].front(), QPoint(467, 190)) << pause;
+        EXPECT_TRUE(noneBetween(got, 133, 467)) << pause;
+
+        // Zoomed to x 5..55 (0.1 a pixel column): the pause from column 100
+        // to 500.
+        p.Large = true;
+        p.MinX = 5;
+        p.MaxX = 55;
+        const Pieces zoomed = pathOf(t.curve(0), p);
+        ASSERT_EQ(zoomed.size(), 2u) << pause;
+        EXPECT_EQ(zoomed[0].back(), QPoint(100, 190)) << pause;
+        EXPECT_EQ(zoomed[1].front(), QPoint(500, 190)) << pause;
+    }
+}

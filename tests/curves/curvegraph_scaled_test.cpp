@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace qx::curves;
 
@@ -93,4 +94,31 @@ TEST_F(ScaledChart, ASavedPictureIsTheChartAt100Percent)
     EXPECT_EQ(saved.pixel(45, 100), Black);
     EXPECT_NE(saved.pixel(44, 100), Black);
     EXPECT_NE(saved.pixel(46, 100), Black);
+}
+
+// A reading alone between two pauses is a dot as wide as the line: two
+// chart pixels, four screen pixels each way, where the line would lie. The
+// readings of curve 0 lie 30 s apart; the one at 30 s, 10 V, is chart pixel
+// (300, 145): screen columns 599 to 602, rows 289 to 292.
+TEST_F(ScaledChart, AReadingAloneIsADotAsWideAsTheLine)
+{
+    const QRgb Blue = qRgb(0, 0, 255);
+    g.set_BreakStep(5);
+    g.set_ShowCurve(0, true);
+    g.set_CurveLineColor(0, 0xFF0000);
+    for (float t : {0.0f, 30.0f, 60.0f})
+        g.AddXY(0, t, 10);
+    g.DrawCurve();
+    const QImage img = g.Picture();
+    ASSERT_EQ(img.size(), QSize(1200, 600));
+    std::string dot;
+    for (int y = 280; y < 300; ++y)
+        for (int x = 590; x < 610; ++x)
+            if (img.pixel(x, y) == Blue)
+                dot += std::to_string(x) + "," + std::to_string(y) + " ";
+    std::string want;
+    for (int y = 289; y <= 292; ++y)
+        for (int x = 599; x <= 602; ++x)
+            want += std::to_string(x) + "," + std::to_string(y) + " ";
+    EXPECT_EQ(dot, want);
 }

@@ -963,3 +963,28 @@ TEST(ChartLongRun, TheNewestReadingsKeepTheirSpikesAndGapsStayOpen)
     EXPECT_EQ(img.pixel(400, 124), Red);
     EXPECT_EQ(img.pixel(400, 198), Blue);
 }
+
+// Readings a second apart at 1 A (row 229, two pixels wide: 229 and 230)
+// over 0 .. 10 s and 50 .. 60 s, and one of 2 A (row 208) alone at 30 s:
+// with BreakStep 5 nothing is drawn where no reading was taken (x 10 at
+// column 133.3, the line's last column 134; x 50 at 466.7), and the lone
+// reading is a dot as wide as the line, at columns 300 and 301.
+TEST_F(CurrentChart, NothingIsDrawnWhereNoReadingWasTaken)
+{
+    g.set_BreakStep(5);
+    for (int s = 0; s <= 60; ++s)
+        if (s <= 10 || s >= 50 || s == 30)
+            g.AddXY(1, float(s), s == 30 ? 2.0f : 1.0f);
+    g.DrawCurve();
+    const QImage img = shown(g);
+    EXPECT_EQ(img.pixel(120, 229), Red);
+    EXPECT_EQ(img.pixel(480, 229), Red);
+    EXPECT_EQ(pixels(img, Red, QRect(QPoint(136, 0), QPoint(298, 299)), true), "");
+    EXPECT_EQ(pixels(img, Red, QRect(QPoint(303, 0), QPoint(465, 299)), true), "");
+    EXPECT_EQ(pixels(img, Red, QRect(QPoint(299, 0), QPoint(302, 299)), true), "300,208 301,208 300,209 301,209 ");
+
+    // Never breaking, the readings are joined across.
+    g.set_BreakStep(0);
+    g.DrawCurve();
+    EXPECT_NE(pixels(shown(g), Red, QRect(QPoint(136, 0), QPoint(298, 299)), true), "");
+}

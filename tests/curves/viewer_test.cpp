@@ -745,3 +745,61 @@ TEST_F(Viewer, ALongLegendIsCutShortToItsColumn)
         EXPECT_EQ(g.lblLegend(1)->toolTip(), "");
     }
 }
+
+// A run log with no reading from 20 s to 60 s (the program was away): the
+// viewer draws nothing there, against time and against capacity, and the
+// file's rows are read as they stand.
+TEST_F(ViewerFixture, NoCurveIsDrawnWhereAFileHasNoReadings)
+{
+    // 1.00 A throughout; the voltage falls 0.01 V a second, 4.000 V at 0 s.
+    QByteArray text;
+    for (int t = 0; t <= 80; ++t)
+        if (t <= 20 || t >= 60)
+            text += QByteArray::number(t) + ",1.00," + QByteArray::number(4.0 - 0.01 * t, 'f', 3) + "\r\n";
+    home.write("away.csv", text);
+
+    // The columns of the plot area (x 50 .. W - right margin) that show
+    // colour c, as runs "first-last".
+    auto runs = [](const CurveGraph &g, const QImage &pic, uint32_t colour) {
+        const QRgb c = oleToColor(colour).rgb();
+        std::vector<std::pair<int, int>> found;
+        for (int x = 50; x <= pic.width() - g.RightMargin(); ++x) {
+            bool any = false;
+            for (int y = 0; y < pic.height() && !any; ++y)
+                any = pic.pixel(x, y) == c;
+            if (!any)
+                continue;
+            if (!found.empty() && found.back().second == x - 1)
+                found.back().second = x;
+            else
+                found.push_back({x, x});
+        }
+        return found;
+    };
+    // Axis x 0..80 s: the readings cover 0..20 and 60..80, the plot's first
+    // and last quarter; against capacity, 0..22 mAh (1 A, 0.278 mAh a
+    // second: 5.56 mAh at 20 s, 16.67 mAh at 60 s, 22.22 at 80 s), the
+    // pause from 25% to 76% of the plot's width. Lines two pixels wide
+    // reach a column further.
+    for (const bool capacity : {false, true}) {
+        SCOPED_TRACE(capacity ? "capacity" : "time");
+        frmData &v = openViewer(capacity);
+        CurveGraph &g = v.CurveGraph();
+        ASSERT_TRUE(open(v, home.file("away.csv")));
+        EXPECT_EQ(g.DpCnt(0), 42); // every row, none added
+        EXPECT_FLOAT_EQ(g.MaxX(), capacity ? 22 : 80);
+        QCoreApplication::processEvents();
+        const QImage pic = g.Picture();
+        const int left = 50, width = pic.width() - g.RightMargin() - 50;
+        const double from = capacity ? 5.5556 / 22 : 0.25, to = capacity ? 16.667 / 22 : 0.75;
+        for (int curve : {0, 1}) {
+            const auto got = runs(g, pic, g.CurveLineColor(curve));
+            ASSERT_EQ(got.size(), 2u) << curve;
+            EXPECT_EQ(got[0].first, left) << curve;
+            EXPECT_NEAR(got[0].second, left + from * width, 2) << curve;
+            EXPECT_NEAR(got[1].first, left + to * width, 1) << curve;
+        }
+        unloadCurveWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -6,6 +6,7 @@
 #include "RanOnFixture.h"
 
 #include "DevSim.h"
+#include "curves/CurveGraph.h"
 #include "common/FullDisk.h"
 #include "link/Frames.h"
 #include "panel/DevCtrl.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cmath>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -184,6 +186,37 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
             // The seconds away: from the log's time to the take-over.
             EXPECT_GE(second, c.firstSecond);
             EXPECT_LE(second, c.firstSecond + tookOver + 2);
+            // The device tab's chart leaves the time away blank: its
+            // current's points, drawn as it draws them on a chart of 600 x
+            // 300 (the window of the test is not laid out), show no curve
+            // from a column past the log's last reading (a line two pixels
+            // wide) to one before the first reading taken over.
+            const CurveGraph &tab = w->CurveGraph(0);
+            CurveGraph g;
+            g.resize(600, 300);
+            g.set_BreakStep(tab.BreakStep());
+            g.set_ShowCurve(1, true);
+            g.set_CurveLineColor(1, 0x0000FF);
+            g.set_MaxX(tab.MaxX());
+            g.set_MaxY(0, 2);
+            for (int32_t k = 0; k < tab.DpCnt(1); ++k)
+                g.AddXY(1, tab.DpX(1, k), tab.DpY(1, k));
+            g.show();
+            const QImage pic = g.Picture();
+            int logged = -1;
+            for (const QByteArray &l : log.split('\n'))
+                if (!l.isEmpty() && l[0] >= '0' && l[0] <= '9')
+                    logged = l.left(l.indexOf('\t')).toInt();
+            auto column = [&](double t) { return 50 + t / g.XScale(); };
+            const int from = int(std::ceil(column(logged))) + 2, to = int(column(second)) - 1;
+            ASSERT_GE(to - from, 10) << "too few columns to look at";
+            int drawn = 0, away = 0;
+            for (int x = 50; x <= 550; ++x)
+                for (int y = 40; y <= 250; ++y)
+                    if (pic.pixel(x, y) == qRgb(255, 0, 0))
+                        ++(x >= from && x <= to ? away : drawn);
+            EXPECT_EQ(away, 0);
+            EXPECT_GT(drawn, 0);
         } else {
             // A new log of the device's test, its seconds from the take-over;
             // the old one kept whole under the time it was last written.

@@ -284,6 +284,8 @@ TEST_F(RunLogFile, TheEndOfALogTellsWhetherItsRunEndedAndWasSaved)
         {"random bytes", noise + "\r\n", LastRun::Unended},
         {"zero bytes after an ended run", line + end + saved + zeros, LastRun::Unended},
         {"a line not of a run log", line + end + "hello\r\n", LastRun::Unended},
+        {"a saved record cut short by zero bytes", line + end + QByteArray("Saved:2024-3-5\0\0\0\0\r\n", 20),
+         LastRun::Unended},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -2,12 +2,52 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 
 namespace qx {
 
-InfoList::InfoList(QWidget *parent) : QListWidget(parent) { setUniformItemSizes(true); }
+InfoList::InfoList(QWidget *parent) : QListWidget(parent)
+{
+    setUniformItemSizes(true);
+    setTextElideMode(Qt::ElideRight);
+}
+
+bool InfoList::isCut(const QModelIndex &index) const
+{
+    const QString text = index.data().toString();
+    if (text.isEmpty())
+        return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.text = text;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QWidget *self = this;
+    // The style's text area, less the margin it keeps on either side.
+    const QRect area = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, self);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, self) + 1;
+    return option.fontMetrics.horizontalAdvance(text) > area.width() - 2 * margin;
+}
+
+bool InfoList::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const QModelIndex index = indexAt(help->pos());
+        // A tip of the line's own is shown by the view as it is.
+        if (index.isValid() && index.data(Qt::ToolTipRole).toString().isEmpty()) {
+            if (isCut(index))
+                QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
+    return QListWidget::viewportEvent(e);
+}
 
 void InfoList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
 {

@@ -3,7 +3,10 @@
 // whose texts change (the status line every second, START/STOP, "No
 // Reply"). A changed entry repaints its own line only; the list's layout is
 // not redone for it, as the item view would do for any change of an item's
-// data (the lines keep their places, a longer text is clipped by the view).
+// data (the lines keep their places).
+// A line is as wide as the list: a longer text ends in "…" (as the list's
+// text elide mode says), and the line's tooltip then shows the whole text,
+// unless the line has a tooltip of its own (that one is shown as it is).
 // The line's place is kept from its first change until the list is laid
 // out anew: the item view would work it out again from the text's size
 // (shaping the text) for every change.
@@ -23,6 +26,9 @@ public:
 
     void doItemsLayout() override;
 
+    // Whether the line's text is wider than the line shows (it is elided).
+    bool isCut(const QModelIndex &index) const;
+
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
@@ -30,6 +36,7 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     // The band of the viewport that a line's changes repaint.

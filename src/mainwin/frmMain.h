@@ -678,6 +678,16 @@ private:
     // frmMainReading.cpp
     void showFloatingReadout();
     void showMeter(int Index, int chn);
+    // The state line (" Device1: START") of a reading on information-list
+    // line `line`, from what it says: built and set only when its text
+    // changes, not with every reading.
+    void showStateLine(int Index, int line, QLatin1String what, int n, bool running);
+    struct StateLine {
+        int key = -1; // what the text was built from (-1: nothing yet)
+        QString text;
+    };
+    // Per device, lines 1 and 2: the state line last built.
+    std::array<std::array<StateLine, 2>, 11> stateLines_{};
     // Per channel: the RunRecord bits told as not saved in this run.
     std::array<std::array<uint8_t, 2>, 11> runFailures_{};
     // Per channel: the run log's line writer (its file kept open).

@@ -61,6 +61,22 @@ QString floatingPicture(float v)
 
 QString frmMain::voltageReadout(int Index, float vol) const { return format(vol, voltagePicture(Index, vol)); }
 
+void frmMain::showStateLine(int Index, int line, QLatin1String what, int n, bool running)
+{
+    using namespace qx;
+    StateLine &s = stateLines_.at(size_t(Index)).at(size_t(line - 1));
+    // "Device" and "Channel" lines differ in their first letter.
+    const int key = (running ? 1 : 0) | LangTrad << 1 | what.front().unicode() << 2 | n << 10;
+    if (s.key != key) {
+        s.key = key;
+        s.text = QLatin1Char(' ') + Module3::LangText(what + QString::number(n) + QLatin1String(": ") +
+                                                      (running ? QLatin1String("START") : QLatin1String("STOP")));
+    }
+    // Other news (the port, "No Reply") may have taken the line meanwhile.
+    if (lstInfoLine(Index, line) != s.text)
+        set_lstInfoLine(Index, line, s.text);
+}
+
 void frmMain::ShowReading(int Index, int chn)
 {
     using namespace qx;
@@ -86,19 +102,15 @@ void frmMain::ShowReading(int Index, int chn)
         c.Pwr = c.Cur * c.Vol;
         p.set_tPwr(chn, format(c.Pwr, powerPicture(c.Pwr)));
 
-        // The lines are built by plain appends: a reading writes them all,
-        // most of the time as they stand.
-        const QLatin1String state = running ? QLatin1String("START") : QLatin1String("STOP");
-        const auto line = [](QLatin1String what, int n, const QString &value) {
-            return QLatin1Char(' ') + Module3::LangText(what + QString::number(n) + QLatin1String(": ") + value);
-        };
         if (!p.Dev2S()) {
-            set_lstInfoLine(Index, 1, line(QLatin1String("Device"), Index + 1, state));
+            showStateLine(Index, 1, QLatin1String("Device"), Index + 1, running);
             if (d.HasTemp)
                 set_lstInfoLine(Index, 2,
-                                line(QLatin1String("Temp"), Index + 1, format(c.Temp, u"0.0") + QStringLiteral(" ℃")));
+                                QLatin1Char(' ') + Module3::LangText(QLatin1String("Temp") + QString::number(Index + 1) +
+                                                                     QLatin1String(": ") + format(c.Temp, u"0.0") +
+                                                                     QStringLiteral(" ℃")));
         } else {
-            set_lstInfoLine(Index, chn + 1, line(QLatin1String("Channel"), chn + 1, state));
+            showStateLine(Index, chn + 1, QLatin1String("Channel"), chn + 1, running);
         }
 
         if (!dev(CurDev).Chained)

@@ -74,7 +74,6 @@ void frmMain::createDeviceViews(int n)
     v.lstInfo->setSelectionMode(QAbstractItemView::NoSelection);
     v.lstInfo->setFocusPolicy(Qt::NoFocus);
     v.lstInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    v.lstInfo->setTextElideMode(Qt::ElideNone);
     hookInfoList(v.lstInfo, n);
     v.gridAutolist = new qx::Grid(v.frmDev);
     v.gridAutolist->setObjectName(QStringLiteral("gridAutolist_%1").arg(n));

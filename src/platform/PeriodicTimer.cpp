@@ -14,6 +14,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The first tick at least one period after `from` on the timer thread's grid
+// for that period: the times that are a whole number of periods on the
+// clock. Timers of one period (or of periods that divide each other) then
+// come due together and take one wake-up between them, however far apart
+// they started.
+Clock::time_point onGrid(Clock::time_point from, Clock::duration period)
+{
+    const Clock::duration earliest = (from + period).time_since_epoch();
+    Clock::duration late = earliest % period;
+    if (late < Clock::duration::zero())
+        late += period;
+    return late == Clock::duration::zero() ? from + period : from + period + (period - late);
+}
+
 struct Entry {
     Clock::duration period;
     Clock::time_point due;
@@ -46,7 +60,7 @@ public:
             worker_ = std::thread([this] { run(); });
         int32_t id = nextId();
         const auto period = std::chrono::milliseconds(periodMs);
-        timers_[id] = Entry{period, Clock::now() + period, proc, user};
+        timers_[id] = Entry{period, onGrid(Clock::now(), period), proc, user};
         wake_.notify_all();
         return id;
     }
@@ -99,7 +113,7 @@ private:
             Entry &e = next->second;
             e.due += e.period;
             if (now - e.due > 10 * e.period)
-                e.due = now + e.period; // far behind (suspended machine): no burst of ticks
+                e.due = onGrid(now, e.period); // far behind (suspended machine): no burst of ticks
             const PeriodicProc proc = e.proc;
             const intptr_t user = e.user;
             running_ = id;

@@ -95,6 +95,22 @@ TEST_F(Reading, OneChannelRunReadoutsGridChartAndRunLog)
     EXPECT_TRUE(errLog().isEmpty()) << errLog().toStdString();
 }
 
+// A reading leaves a state line that says what it would say as it stands,
+// and writes it back when other news took the line in between.
+TEST_F(Reading, StateLineComesBackAfterOtherNews)
+{
+    model(0, 1);
+    settings(0, 0, 0, 150, 300, 0);
+    runStarted(0, 0, "12.60V");
+    frame(0, 0, 1, 12.34f, 1.5f, 25.3f, 0);
+    ASSERT_EQ(info(0, 1), " Device1: START");
+    for (const char *news : {" Device1: No Reply", "", " Device1: START "}) {
+        w->set_lstInfoLine(0, 1, QString::fromUtf8(news));
+        frame(0, 0, 2, 12.30f, 1.5f, 25.4f, 0.001f);
+        EXPECT_EQ(info(0, 1), " Device1: START") << "after \"" << news << '"';
+    }
+}
+
 TEST_F(Reading, TwoChannelModelWritesOneLinePerChannel)
 {
     model(0, 17); // QM-13: two channels, 2.5 A, 15 V, scales 1000

@@ -1,8 +1,10 @@
 #include "platform/PeriodicTimer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -174,4 +176,54 @@ TEST(PeriodicTimer, CallbacksOfAllTimersTakeTurnsOnOneThread)
     EXPECT_EQ(overlaps, 0);
     EXPECT_EQ(otherThreads, 0);
     EXPECT_NE(firstThread.load(), std::this_thread::get_id());
+}
+
+// Timers of one period tick together, whenever each started: one wake-up of
+// the timer thread serves them all. The first tick still never comes before
+// a whole period has passed since the start.
+namespace {
+struct Stamps {
+    std::mutex m;
+    std::vector<std::chrono::steady_clock::time_point> at;
+};
+void stamp(int32_t, intptr_t user)
+{
+    auto *s = reinterpret_cast<Stamps *>(user);
+    std::lock_guard lock(s->m);
+    s->at.push_back(std::chrono::steady_clock::now());
+}
+} // namespace
+
+TEST(PeriodicTimer, TimersOfOnePeriodTickTogetherAndNeverEarly)
+{
+    constexpr auto period = 200ms;
+    Stamps a, b;
+    const auto startA = std::chrono::steady_clock::now();
+    const int32_t idA = startPeriodic(200, stamp, intptr_t(&a));
+    std::this_thread::sleep_for(period / 2); // half a period apart: as far apart as ticks can be
+    const auto startB = std::chrono::steady_clock::now();
+    const int32_t idB = startPeriodic(200, stamp, intptr_t(&b));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(b.m);
+        return b.at.size() >= 3;
+    }));
+    killPeriodic(idA);
+    killPeriodic(idB);
+
+    std::lock_guard lockA(a.m), lockB(b.m);
+    ASSERT_FALSE(a.at.empty());
+    EXPECT_GE(a.at.front() - startA, period);
+    EXPECT_GE(b.at.front() - startB, period);
+    // Each of B's ticks next to one of A's (within a quarter period; apart
+    // they would be half a period apart). A machine that holds the thread
+    // between the two callbacks of one wake-up may part one pair.
+    int together = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        auto nearest = std::chrono::steady_clock::duration::max();
+        for (const auto &t : a.at)
+            nearest = std::min(nearest, t > b.at[i] ? t - b.at[i] : b.at[i] - t);
+        if (nearest < period / 4)
+            ++together;
+    }
+    EXPECT_GE(together, 2);
 }

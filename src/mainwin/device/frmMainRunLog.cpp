@@ -382,7 +382,7 @@ void frmMain::lookForRunEndedAway(int Index, int chn)
     // Its readings are in the log alone: Continue shows them, the next
     // Start keeps the log aside.
     const QDateTime written = QFileInfo(path).lastModified();
-    tellRunRecord(Index, chn, QStringLiteral("%1 ended away").arg(shownTime(written)),
+    tellRunRecord(Index, chn, QStringLiteral("Ended away %1").arg(shownTime(written)),
                   QStringLiteral("The test ended while the program was away; its run log, last written %1: %2")
                       .arg(written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QDir::toNativeSeparators(path)));
 }

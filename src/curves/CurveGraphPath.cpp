@@ -1,5 +1,7 @@
 #include "curves/CurveGraphPath.h"
 
+#include "curves/RoundEven.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,6 +22,11 @@ struct Offset {
 // so no part that is cut away would have touched the clip.
 constexpr double BandMargin = 64;
 
+// The sides of the band a point lies beyond, one bit each: a line whose two
+// ends share a bit lies wholly beyond that side.
+enum Outcode : unsigned { Inside = 0, Left = 1, Right = 2, Below = 4, Above = 8 };
+constexpr unsigned Across = Left | Right, Upright = Below | Above;
+
 class PathBuilder {
 public:
     PathBuilder(const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out, std::vector<size_t> &starts)
@@ -36,7 +43,8 @@ public:
     // Moves the pen to the point: a new piece begins there.
     void start(const DataPoint &d)
     {
-        moveTo(offsetOf(d));
+        const Offset o = offsetOf(d);
+        moveTo(o, outcode(o));
         open_ = true;
     }
     // Draws on to the point (a new piece when the curve was broken).
@@ -47,9 +55,10 @@ public:
             return;
         }
         const Offset q = offsetOf(d);
+        const unsigned code = outcode(q);
         if (yStep_)
-            lineTo({q.x, pen_.y});
-        lineTo(q);
+            lineTo({q.x, pen_.y}, (code & Across) | (penCode_ & Upright));
+        lineTo(q, code);
     }
     // A point that is not a number: the piece drawn so far ends.
     void breakOff() { open_ = false; }
@@ -71,30 +80,49 @@ private:
         };
         return {axis(d.x, map_.minX, map_.xScale), axis(d.y, map_.minY, map_.yScale)};
     }
-    bool inBand(Offset o) const { return o.x >= lo_.x && o.x <= hi_.x && o.y >= lo_.y && o.y <= hi_.y; }
-    // Pixel of an offset in the band, rounded as the mapping rounds.
+    // The sides of the band the offset lies beyond (Inside: in the band).
+    unsigned outcode(Offset o) const
+    {
+        return (o.x < lo_.x ? Left : Inside) | (o.x > hi_.x ? Right : Inside) | (o.y < lo_.y ? Below : Inside) |
+               (o.y > hi_.y ? Above : Inside);
+    }
+    // Pixel of an offset in the band, rounded as the mapping rounds (halves
+    // to even).
     QPoint pixel(Offset o) const
     {
-        return QPoint(int(std::nearbyint(o.x)) + 50, map_.H - (int(std::nearbyint(o.y)) + 50));
+        return QPoint(int(roundEven(o.x)) + 50, map_.H - (int(roundEven(o.y)) + 50));
     }
-    void moveTo(Offset o)
+    void moveTo(Offset o, unsigned code)
     {
         pen_ = o;
-        drawing_ = inBand(o);
+        penCode_ = code;
+        drawing_ = code == Inside;
         if (drawing_)
             begin(o);
     }
-    // The line from the pen to o, cut to the band: where it leaves the band
-    // the piece ends, where it comes back a new one begins, so the painter's
-    // clip cuts it at the plot area's edge where the line itself crosses.
-    void lineTo(Offset b)
+    // The line from the pen to b (whose outcode is `code`), cut to the band:
+    // where it leaves the band the piece ends, where it comes back a new one
+    // begins, so the painter's clip cuts it at the plot area's edge where the
+    // line itself crosses. A line on in the band, and one with both ends
+    // beyond one side (left out at once), take comparisons only.
+    void lineTo(Offset b, unsigned code)
     {
         const Offset a = pen_;
-        pen_ = b;
-        if (drawing_ && inBand(b)) {
+        const unsigned from = penCode_;
+        pen_.x = b.x;
+        pen_.y = b.y;
+        penCode_ = code;
+        if (drawing_ && code == Inside)
             push(pixel(b));
-            return;
-        }
+        else if (from & code)
+            drawing_ = false;
+        else
+            cutLine(a, b);
+    }
+    // The line a -> b where it may cross the band: the part in the band
+    // drawn, a new piece begun where it enters.
+    void cutLine(Offset a, Offset b)
+    {
         double t0 = 0, t1 = 1;
         if (!cut(a, b, t0, t1)) {
             drawing_ = false;
@@ -145,6 +173,7 @@ private:
     bool open_ = false;    // the curve is not broken: the next point is joined
     bool drawing_ = false; // the pen is in the band, at the end of the last piece
     Offset pen_{0, 0};
+    unsigned penCode_ = Inside; // the pen's outcode
     Offset lo_, hi_; // the band
     std::vector<QPoint> &out_;
     std::vector<size_t> &starts_;

@@ -452,6 +452,13 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         endStretch(false);
     };
 
+    // Room for the points drawn at thinning step s over `count` points:
+    // about one a step (a staircase two), so the path is not copied as it
+    // grows.
+    auto reserveFor = [&](int64_t count, int64_t s) {
+        out.reserve(size_t((std::max<int64_t>(count, 0) / std::max<int64_t>(s, 1) + 8) * (p.YStep ? 2 : 1)));
+    };
+
     if (!p.Large) {
         // Point 0 starts the path; thinning visits from point 1, groups from
         // block 0 (point 0 again is no new pixel).
@@ -460,6 +467,7 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
             last = 0;
         }
         const int64_t s = thinStep(n, W);
+        reserveFor(n, s);
         walk(perGroup(s) >= 1 ? 0 : 1, n - 1, s);
         finish(n - 1);
         return;
@@ -481,7 +489,9 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
             ++lastInSpan;
     }
     // The first visited point that is a number starts the path.
-    walk(first, lastInSpan, thinStep(lastInSpan - first + 1, W));
+    const int64_t s = thinStep(lastInSpan - first + 1, W);
+    reserveFor(lastInSpan - first + 1, s);
+    walk(first, lastInSpan, s);
     finish(lastInSpan);
 }
 

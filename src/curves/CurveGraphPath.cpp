@@ -75,8 +75,7 @@ public:
     void breakOff() { open_ = false; }
 
 private:
-    // join() but for the lines left out by values alone (kept apart, so
-    // that join() stays small enough to be inlined where points are read).
+    // join() once the lines left out by values alone are told apart.
     Q_ALWAYS_INLINE void drawTo(const DataPoint &d)
     {
         if (!open_) {
@@ -252,10 +251,12 @@ private:
     bool drawing_ = false; // the pen is in the band, at the end of the last piece
     Offset pen_{0, 0};
     unsigned penCode_ = Inside; // the pen's outcode (while not placed: a side it surely lies beyond)
-    bool penPlaced_ = true;     // pen_ is on penAt_ (else the pen is at penAt_ but not placed)
+    // False while the pen is on penAt_ but pen_ still holds an earlier point
+    // (its offsets are worked out when a line is drawn from it).
+    bool penPlaced_ = true;
     DataPoint penAt_{0, 0};
-    Offset lo_, hi_;                        // the band
-    float left_, right_, below_, above_;    // values surely beyond its sides
+    Offset lo_, hi_;                     // the band
+    float left_, right_, below_, above_; // values surely beyond its sides
     std::vector<QPoint> &out_;
     std::vector<size_t> &starts_;
 };

@@ -1,8 +1,10 @@
 // Chart drawing cost against the number of points: ten shown curves of 1e4
 // to 1e7 points each, in the normal view, in a zoomed view, and for a cursor
-// move; the normal view of curves that break where the readings pause; and
-// a reading (a point added to each curve, then drawn). The cost
-// should follow the picture's width, not the points.
+// move; the normal view of curves that break where the readings pause; the
+// normal view of curves mostly above the value ranges and of curves far
+// above them (lines cut to the plot area or left out); and a reading (a
+// point added to each curve, then drawn). The cost should follow the
+// picture's width, not the points.
 //
 // And the memory of the points: ten curves filled point by point (as a
 // running test fills them) in a fresh process, with counters in bytes per
@@ -33,7 +35,9 @@ constexpr int Curves = 10;
 // A shown 1000 x 600 chart with ten curves of n points over one hour; with
 // `pauses`, the curves break where no reading was taken and the readings
 // pause for a minute after every tenth of them (over 3000 s of readings).
-std::unique_ptr<CurveGraph> makeChart(int64_t n, bool pauses = false)
+// The value ranges reach to `rangeTop` times their usual tops (the curves
+// run from a tenth to nine tenths of those).
+std::unique_ptr<CurveGraph> makeChart(int64_t n, bool pauses = false, float rangeTop = 1)
 {
     auto g = std::make_unique<CurveGraph>();
     g->resize(1000, 600);
@@ -47,9 +51,9 @@ std::unique_ptr<CurveGraph> makeChart(int64_t n, bool pauses = false)
         g->set_CurveLineColor(c, uint32_t(0x102030 * (c + 1)) & 0xFFFFFF);
     }
     g->set_MaxX(3630);
-    g->set_MaxY(0, 20);
-    g->set_MaxY(1, 10);
-    g->set_MaxY(2, 100);
+    g->set_MaxY(0, 20 * rangeTop);
+    g->set_MaxY(1, 10 * rangeTop);
+    g->set_MaxY(2, 100 * rangeTop);
     if (pauses)
         g->set_BreakStep(5);
     for (int64_t j = 0; j < n; ++j) {
@@ -79,9 +83,9 @@ void drawOnce(CurveGraph &g, benchmark::State &state)
 
 // Redraws of the chart in the normal view or zoomed to the middle fifth of
 // the time axis.
-void redraws(benchmark::State &state, bool zoomed, bool pauses = false)
+void redraws(benchmark::State &state, bool zoomed, bool pauses = false, float rangeTop = 1)
 {
-    auto g = makeChart(state.range(0), pauses);
+    auto g = makeChart(state.range(0), pauses, rangeTop);
     if (zoomed) {
         QWidget *s = g->picGraph();
         qx::test::sendMouse(s, QEvent::MouseButtonPress, {450, 100}, Qt::LeftButton);
@@ -112,6 +116,12 @@ void BM_NormalView(benchmark::State &state) { redraws(state, false); }
 void BM_ZoomedView(benchmark::State &state) { redraws(state, true); }
 // The normal view of curves that break at nine pauses.
 void BM_NormalViewBreaks(benchmark::State &state) { redraws(state, false, true); }
+// The normal view with the value ranges' tops at a quarter of the usual: about
+// seven points in ten lie above them, the lines to them cut at the top.
+void BM_AboveRange(benchmark::State &state) { redraws(state, false, false, 0.25f); }
+// The normal view with the tops at a thousandth: every point lies a hundred
+// times the plot's height or more above it, and nothing is drawn.
+void BM_FarAbove(benchmark::State &state) { redraws(state, false, false, 0.001f); }
 
 void BM_CursorMove(benchmark::State &state)
 {
@@ -196,6 +206,8 @@ BENCHMARK(BM_Reading)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NormalView)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZoomedView)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NormalViewBreaks)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AboveRange)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FarAbove)->Arg(10000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CursorMove)->Arg(10000)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PointMemory)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -1,5 +1,9 @@
 #include "curves/CurveGraphPath.h"
 
+#include "curves/RoundEven.h"
+
+#include <QtGlobal>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,6 +24,11 @@ struct Offset {
 // so no part that is cut away would have touched the clip.
 constexpr double BandMargin = 64;
 
+// The sides of the band a point lies beyond, one bit each: a line whose two
+// ends share a bit lies wholly beyond that side.
+enum Outcode : unsigned { Inside = 0, Left = 1, Right = 2, Below = 4, Above = 8 };
+constexpr unsigned Across = Left | Right, Upright = Below | Above;
+
 class PathBuilder {
 public:
     PathBuilder(const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out, std::vector<size_t> &starts)
@@ -31,70 +40,166 @@ public:
         lo_ = {std::max(-BandMargin, -B - 50), std::max(-BandMargin, map.H - 50 - B)};
         hi_ = {std::min(double(W) - p.RightMargin() - 50 + BandMargin, B - 50),
                std::min(double(map.H) - 90 + BandMargin, map.H - 50 + B)};
+        left_ = pastLow(map.minX, map.xScale, lo_.x);
+        right_ = pastHigh(map.minX, map.xScale, hi_.x);
+        below_ = pastLow(map.minY, map.yScale, lo_.y);
+        above_ = pastHigh(map.minY, map.yScale, hi_.y);
     }
     static bool isGap(const DataPoint &d) { return std::isnan(d.x) || std::isnan(d.y); }
     // Moves the pen to the point: a new piece begins there.
-    void start(const DataPoint &d)
+    Q_NEVER_INLINE void start(const DataPoint &d)
     {
-        moveTo(offsetOf(d));
+        const Offset o = offsetOf(d);
+        moveTo(o, outcode(o));
         open_ = true;
     }
     // Draws on to the point (a new piece when the curve was broken).
-    void join(const DataPoint &d)
+    Q_ALWAYS_INLINE void join(const DataPoint &d)
     {
-        if (!open_) {
-            start(d);
-            return;
+        if (open_ && penCode_ != Inside) {
+            // Beyond a side of the band the pen lies beyond too: the line
+            // to it (a staircase's two lines too) is left out, and the pen
+            // is placed on it only when a line is drawn from it.
+            const unsigned side = sideShared(d);
+            if (side != Inside) {
+                penAt_ = d;
+                penPlaced_ = false;
+                penCode_ = side;
+                drawing_ = false;
+                return;
+            }
         }
-        const Offset q = offsetOf(d);
-        if (yStep_)
-            lineTo({q.x, pen_.y});
-        lineTo(q);
+        drawTo(d);
     }
     // A point that is not a number: the piece drawn so far ends.
     void breakOff() { open_ = false; }
 
 private:
+    // join() once the lines left out by values alone are told apart.
+    Q_ALWAYS_INLINE void drawTo(const DataPoint &d)
+    {
+        if (!open_) {
+            start(d);
+            return;
+        }
+        placePen();
+        const Offset q = offsetOf(d);
+        const unsigned code = outcode(q);
+        if (yStep_)
+            lineTo({q.x, pen_.y}, (code & Across) | (penCode_ & Upright));
+        lineTo(q, code);
+    }
     // The offsets of a point that is a number, as the mapping computes them
     // (so a point in the band lands on the mapping's pixel); beyond single
     // precision in double, and a value that gives no number at the origin.
+    static double axisOffset(float v, float min, float scale)
+    {
+        const float f = (v - min) / scale;
+        if (std::isfinite(f))
+            return double(f);
+        const double e = (double(v) - min) / scale;
+        if (std::isnan(e))
+            return 0.0;
+        return std::isinf(e) ? std::copysign(1e300, e) : e;
+    }
     Offset offsetOf(const DataPoint &d) const
     {
-        auto axis = [](float v, float min, float scale) {
-            const float f = (v - min) / scale;
-            if (std::isfinite(f))
-                return double(f);
-            const double e = (double(v) - min) / scale;
-            if (std::isnan(e))
-                return 0.0;
-            return std::isinf(e) ? std::copysign(1e300, e) : e;
-        };
-        return {axis(d.x, map_.minX, map_.xScale), axis(d.y, map_.minY, map_.yScale)};
+        return {axisOffset(d.x, map_.minX, map_.xScale), axisOffset(d.y, map_.minY, map_.yScale)};
     }
-    bool inBand(Offset o) const { return o.x >= lo_.x && o.x <= hi_.x && o.y >= lo_.y && o.y <= hi_.y; }
-    // Pixel of an offset in the band, rounded as the mapping rounds.
+    // With a scale above 0 an offset never falls as the value rises (each
+    // step in single precision keeps the order, and what overflows it lies
+    // further out still): a value at or past one whose offset lies beyond
+    // the band's side lies beyond it too, told by one comparison. These give
+    // such a value, or NaN (no value is past it) for a scale that is 0, less
+    // or no number.
+    static float pastHigh(float min, float scale, double hi)
+    {
+        constexpr float None = std::numeric_limits<float>::quiet_NaN();
+        if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(min))
+            return None;
+        const float v = float(double(min) + (hi + 1) * double(scale));
+        return std::isfinite(v) && axisOffset(v, min, scale) > hi ? v : None;
+    }
+    static float pastLow(float min, float scale, double lo)
+    {
+        constexpr float None = std::numeric_limits<float>::quiet_NaN();
+        if (!(scale > 0) || !std::isfinite(scale) || !std::isfinite(min))
+            return None;
+        const float v = float(double(min) + (lo - 1) * double(scale));
+        return std::isfinite(v) && axisOffset(v, min, scale) < lo ? v : None;
+    }
+    // A side of the band that the pen lies beyond and that a point that is a
+    // number surely lies beyond too, by its values alone; Inside when none
+    // is told so. Only the pen's sides are compared.
+    unsigned sideShared(const DataPoint &d) const
+    {
+        const unsigned pen = penCode_;
+        if ((pen & Above) && d.y >= above_)
+            return Above;
+        if ((pen & Below) && d.y <= below_)
+            return Below;
+        if ((pen & Right) && d.x >= right_)
+            return Right;
+        if ((pen & Left) && d.x <= left_)
+            return Left;
+        return Inside;
+    }
+    // The pen on the point it was last moved to, with its whole outcode.
+    void placePen()
+    {
+        if (penPlaced_)
+            return;
+        pen_ = offsetOf(penAt_);
+        penCode_ = outcode(pen_);
+        penPlaced_ = true;
+    }
+    // The sides of the band the offset lies beyond (Inside: in the band);
+    // a point in the band, the common case, takes four comparisons.
+    unsigned outcode(Offset o) const
+    {
+        if (o.x >= lo_.x && o.x <= hi_.x && o.y >= lo_.y && o.y <= hi_.y)
+            return Inside;
+        return (o.x < lo_.x ? Left : Inside) | (o.x > hi_.x ? Right : Inside) | (o.y < lo_.y ? Below : Inside) |
+               (o.y > hi_.y ? Above : Inside);
+    }
+    // Pixel of an offset in the band (or on its edge, within rounding),
+    // rounded as the mapping rounds (halves to even).
     QPoint pixel(Offset o) const
     {
-        return QPoint(int(std::nearbyint(o.x)) + 50, map_.H - (int(std::nearbyint(o.y)) + 50));
+        return QPoint(int(roundEvenSmall(o.x)) + 50, map_.H - (int(roundEvenSmall(o.y)) + 50));
     }
-    void moveTo(Offset o)
+    void moveTo(Offset o, unsigned code)
     {
         pen_ = o;
-        drawing_ = inBand(o);
+        penCode_ = code;
+        penPlaced_ = true;
+        drawing_ = code == Inside;
         if (drawing_)
             begin(o);
     }
-    // The line from the pen to o, cut to the band: where it leaves the band
-    // the piece ends, where it comes back a new one begins, so the painter's
-    // clip cuts it at the plot area's edge where the line itself crosses.
-    void lineTo(Offset b)
+    // The line from the pen to b (whose outcode is `code`), cut to the band:
+    // where it leaves the band the piece ends, where it comes back a new one
+    // begins, so the painter's clip cuts it at the plot area's edge where the
+    // line itself crosses. A line on in the band, and one with both ends
+    // beyond one side (left out at once), take comparisons only.
+    Q_ALWAYS_INLINE void lineTo(Offset b, unsigned code)
     {
         const Offset a = pen_;
-        pen_ = b;
-        if (drawing_ && inBand(b)) {
+        const unsigned from = penCode_;
+        pen_.x = b.x;
+        pen_.y = b.y;
+        penCode_ = code;
+        if (drawing_ && code == Inside)
             push(pixel(b));
-            return;
-        }
+        else if (from & code)
+            drawing_ = false;
+        else
+            cutLine(a, b);
+    }
+    // The line a -> b where it may cross the band: the part in the band
+    // drawn, a new piece begun where it enters.
+    Q_NEVER_INLINE void cutLine(Offset a, Offset b)
+    {
         double t0 = 0, t1 = 1;
         if (!cut(a, b, t0, t1)) {
             drawing_ = false;
@@ -145,7 +250,13 @@ private:
     bool open_ = false;    // the curve is not broken: the next point is joined
     bool drawing_ = false; // the pen is in the band, at the end of the last piece
     Offset pen_{0, 0};
-    Offset lo_, hi_; // the band
+    unsigned penCode_ = Inside; // the pen's outcode (while not placed: a side it surely lies beyond)
+    // False while the pen is on penAt_ but pen_ still holds an earlier point
+    // (its offsets are worked out when a line is drawn from it).
+    bool penPlaced_ = true;
+    DataPoint penAt_{0, 0};
+    Offset lo_, hi_;                     // the band
+    float left_, right_, below_, above_; // values surely beyond its sides
     std::vector<QPoint> &out_;
     std::vector<size_t> &starts_;
 };
@@ -295,6 +406,11 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         walkFrom = from;
         const int64_t per = perGroup(s);
         if (per < 1 || from > to) {
+            if (!breaks) { // no long steps to look for between visits
+                for (int64_t j = from; j <= to; j += s)
+                    visit(d[j]);
+                return;
+            }
             for (int64_t j = from; j <= to; j += s)
                 visitAt(j);
             return;
@@ -337,6 +453,13 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         endStretch(false);
     };
 
+    // Room for the points drawn at thinning step s over `count` points:
+    // about one a step (a staircase two), so the path is not copied as it
+    // grows.
+    auto reserveFor = [&](int64_t count, int64_t s) {
+        out.reserve(size_t((std::max<int64_t>(count, 0) / std::max<int64_t>(s, 1) + 8) * (p.YStep ? 2 : 1)));
+    };
+
     if (!p.Large) {
         // Point 0 starts the path; thinning visits from point 1, groups from
         // block 0 (point 0 again is no new pixel).
@@ -345,6 +468,7 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
             last = 0;
         }
         const int64_t s = thinStep(n, W);
+        reserveFor(n, s);
         walk(perGroup(s) >= 1 ? 0 : 1, n - 1, s);
         finish(n - 1);
         return;
@@ -366,7 +490,9 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
             ++lastInSpan;
     }
     // The first visited point that is a number starts the path.
-    walk(first, lastInSpan, thinStep(lastInSpan - first + 1, W));
+    const int64_t s = thinStep(lastInSpan - first + 1, W);
+    reserveFor(lastInSpan - first + 1, s);
+    walk(first, lastInSpan, s);
     finish(lastInSpan);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The data viewer's axis arithmetic: the value ranges tracked over every
 // point added (AddPoint) and the axis ends they give (AutoScale). No widgets.
+#include "curves/RoundEven.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -20,16 +22,6 @@ struct DataRanges {
 private:
     static void track(float y, float &hi, float &lo);
 };
-
-// Nearest whole number, halves to even (as std::nearbyint in the default
-// rounding mode), without a library call for the values a file gives.
-inline double roundEven(double v)
-{
-    constexpr double Shift = 6755399441055744.0; // 1.5 x 2^52
-    if (v > -2251799813685248.0 && v < 2251799813685248.0)
-        return (v + Shift) - Shift;
-    return std::nearbyint(v);
-}
 
 inline void DataRanges::track(float y, float &hi, float &lo)
 {

@@ -359,6 +359,23 @@ TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
         // line keeps its direction and leaves at x offset 264 * 5 / 6 = 220
         // (held at the pixel band's corner it would run at 45 degrees).
         {"past the pixel band", {{0, 0}, {60000, 60000}}, {{{50, 240}, {270, -24}}}},
+        // Offsets (-100, 100), left of the band, -> (100, 400), above it:
+        // the line crosses the band's corner, entering at x offset -64, 36 /
+        // 200 of the way (y offset 154), and leaving at y offset 264, 164 /
+        // 300 of the way (x offset 9.3). Back to (200, 100): in at x offset
+        // 100 + 100 * 136 / 300 = 145.3.
+        {"beyond two sides, across the corner", {{-12, 10}, {12, 40}, {24, 10}},
+         {{{-14, 86}, {59, -24}}, {{195, -24}, {250, 140}}}},
+        // (-100, 220) -> (25, 400) passes the corner outside: at x offset -64
+        // (0.288 of the way) it is above the band, which it leaves at 0.244.
+        // Back to (200, 100): in at x offset 25 + 175 * 136 / 300 = 104.3.
+        {"beyond two sides, past the corner", {{-12, 22}, {3, 40}, {24, 10}}, {{{154, -24}, {250, 140}}}},
+        // (0, 10) -> (50, 300) leaves at x offset 50 * 254 / 290 = 43.8; the
+        // lines on to (100, 400) and (150, 500) lie above the band; the one
+        // from (150, 500), the last point above, to (200, 30) comes back at x
+        // offset 150 + 50 * 236 / 470 = 175.1.
+        {"beyond one side", {{0, 1}, {6, 30}, {12, 40}, {18, 50}, {24, 3}, {30, 4}},
+         {{{50, 230}, {94, -24}}, {{225, -24}, {250, 210}, {300, 200}}}},
         // One point draws nothing visible; two make one line.
         {"one point", {{3, 3}}, {{{75, 210}}}},
         {"two points", {{3, 3}, {9, 4}}, {{{75, 210}, {125, 200}}}},
@@ -373,6 +390,11 @@ TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
               (Pieces{{{50, 230}, {150, 230}, {150, 220}, {250, 220}, {250, 230}}}));
     EXPECT_EQ(pathOf(curveOf({{0, 1}, {12, 30}, {24, 1}}), p),
               (Pieces{{{50, 230}, {150, 230}, {150, -24}}, {{250, -24}, {250, 230}}}));
+    // Right of the band, x offsets 583.3 and 666.7: the level held back
+    // into the band is that of the last point out there (y 8), from the
+    // band's edge to x 36.
+    EXPECT_EQ(pathOf(curveOf({{0, 1}, {70, 5}, {80, 8}, {36, 2}}), p),
+              (Pieces{{{50, 230}, {614, 230}}, {{614, 160}, {350, 160}, {350, 220}}}));
 }
 
 TEST(ChartPath, APointThatIsNoNumberBreaksTheCurve)
@@ -570,6 +592,16 @@ TEST(ChartPath, ACurveBreaksWhereNoReadingWasTaken)
         // x 40 at 383.3, 41 at 391.7.
         {"a lone reading", 60, false, {{0, 1}, {1, 1}, {20, 3}, {40, 1}, {41, 1}},
          {{{50, 230}, {58, 230}}, {{217, 210}, {217, 210}}, {{383, 230}, {392, 230}}}},
+        // A pause among points above the value range: the curve goes out at
+        // the top towards x 1 (x offset 8.3 * 254 / 290 = 7.3) and, after the
+        // pause, starts at x 20 (216.7) itself, not on a line from x 2.
+        {"a pause above the range", 60, false, {{0, 1}, {1, 30}, {2, 30}, {20, 2}, {21, 2}},
+         {{{50, 230}, {57, -24}}, {{217, 220}, {225, 220}}}},
+        // A pause within points above it: back from x 21 (x offset 175, y
+        // offset 300) to x 22 (183.3, 20), in at x offset 176.1.
+        {"a pause within points above the range", 60, false,
+         {{0, 1}, {1, 30}, {2, 30}, {20, 30}, {21, 30}, {22, 2}, {23, 2}},
+         {{{50, 230}, {57, -24}}, {{226, -24}, {233, 220}, {242, 220}}}},
         // So is a first or a last one.
         {"lone ends", 60, false, {{0, 1}, {30, 1}, {31, 2}, {60, 2}},
          {{{50, 230}, {50, 230}}, {{300, 230}, {308, 220}}, {{550, 220}, {550, 220}}}},

@@ -73,6 +73,40 @@ public:
     }
     // A point that is not a number: the piece drawn so far ends.
     void breakOff() { open_ = false; }
+    // Points j, j + s, ... up to `to` that join() would leave out because
+    // they lie beyond the side of the band the pen was left beyond: the pen
+    // moves on to the last of them at once. Returns the first point not so
+    // passed over (past `to` when all were). A point that is no number is
+    // never passed over.
+    Q_ALWAYS_INLINE int64_t passBeyond(const DataPoint *d, int64_t j, int64_t to, int64_t s)
+    {
+        if (!open_ || penPlaced_)
+            return j;
+        const int64_t first = j;
+        switch (penCode_) {
+        case Above:
+            while (j <= to && d[j].y >= above_ && !std::isnan(d[j].x))
+                j += s;
+            break;
+        case Below:
+            while (j <= to && d[j].y <= below_ && !std::isnan(d[j].x))
+                j += s;
+            break;
+        case Right:
+            while (j <= to && d[j].x >= right_ && !std::isnan(d[j].y))
+                j += s;
+            break;
+        case Left:
+            while (j <= to && d[j].x <= left_ && !std::isnan(d[j].y))
+                j += s;
+            break;
+        default:
+            break;
+        }
+        if (j > first)
+            penAt_ = d[j - s];
+        return j;
+    }
 
 private:
     // join() once the lines left out by values alone are told apart.
@@ -407,7 +441,7 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
         const int64_t per = perGroup(s);
         if (per < 1 || from > to) {
             if (!breaks) { // no long steps to look for between visits
-                for (int64_t j = from; j <= to; j += s)
+                for (int64_t j = path.passBeyond(d, from, to, s); j <= to; j = path.passBeyond(d, j + s, to, s))
                     visit(d[j]);
                 return;
             }

@@ -376,6 +376,11 @@ TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
         // offset 150 + 50 * 236 / 470 = 175.1.
         {"beyond one side", {{0, 1}, {6, 30}, {12, 40}, {18, 50}, {24, 3}, {30, 4}},
          {{{50, 230}, {94, -24}}, {{225, -24}, {250, 210}, {300, 200}}}},
+        // The same with the points above the band a longer run: the line
+        // back comes from the last of them, (200, 600), to (250, 30), in at
+        // x offset 200 + 50 * 336 / 570 = 229.5.
+        {"beyond one side, a longer run", {{0, 1}, {6, 30}, {12, 40}, {18, 50}, {24, 60}, {30, 3}},
+         {{{50, 230}, {94, -24}}, {{279, -24}, {300, 210}}}},
         // One point draws nothing visible; two make one line.
         {"one point", {{3, 3}}, {{{75, 210}}}},
         {"two points", {{3, 3}, {9, 4}}, {{{75, 210}, {125, 200}}}},

@@ -80,23 +80,64 @@ void PointEnvelope::extend(const DataPoint *d, int32_t count)
     } catch (const std::bad_alloc &) {
         steps_.resize(blocks_.size());
     }
+    extendGroups();
+}
+
+void PointEnvelope::extendGroups() noexcept
+{
+    // Groups that cannot be had for want of memory: their blocks are read.
+    try {
+        for (auto g = int32_t(groups_.size()); (int64_t(g) + 1) * GroupBlocks <= blocks(); ++g)
+            groups_.push_back(blocksSpan(g * GroupBlocks, (g + 1) * GroupBlocks));
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void PointEnvelope::regroup(int32_t b)
+{
+    const int32_t g = b / GroupBlocks;
+    if (b >= 0 && g < int32_t(groups_.size()))
+        groups_[size_t(g)] = blocksSpan(g * GroupBlocks, (g + 1) * GroupBlocks);
 }
 
 void PointEnvelope::changed(const DataPoint *d, int32_t n)
 {
     const int32_t b = n / BlockPoints;
-    if (n >= 0 && b < blocks())
+    if (n >= 0 && b < blocks()) {
         summarise(d, b, blocks_[size_t(b)], steps_[size_t(b)]);
+        regroup(b);
+    }
     // The step into the next block starts at the last point of this one.
-    if (n >= 0 && (n + 1) % BlockPoints == 0 && b + 1 < blocks())
+    if (n >= 0 && (n + 1) % BlockPoints == 0 && b + 1 < blocks()) {
         summarise(d, b + 1, blocks_[size_t(b) + 1], steps_[size_t(b) + 1]);
+        regroup(b + 1);
+    }
 }
 
-BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
+BlockSummary PointEnvelope::blocksSpan(int32_t from, int32_t to) const
 {
     BlockSummary s = blocks_[size_t(from)];
     for (int32_t b = from + 1; b < to; ++b)
         merge(s, blocks_[size_t(b)]);
+    return s;
+}
+
+BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
+{
+    // Joining summaries in order gives the summary of all their points,
+    // however they are grouped: whole groups are joined as one.
+    BlockSummary s; // nothing yet: joining a summary to it gives that summary
+    const auto grouped = int32_t(groups_.size());
+    for (int32_t b = from; b < to;) {
+        const int32_t g = b / GroupBlocks;
+        if (b % GroupBlocks == 0 && b + GroupBlocks <= to && g < grouped) {
+            merge(s, groups_[size_t(g)]);
+            b += GroupBlocks;
+        } else {
+            merge(s, blocks_[size_t(b)]);
+            ++b;
+        }
+    }
     return s;
 }
 

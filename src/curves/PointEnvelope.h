@@ -65,6 +65,7 @@ public:
     {
         blocks_.clear();
         steps_.clear();
+        groups_.clear();
     }
     // Blocks from .. to - 1 (0 <= from < to <= blocks()) as one.
     BlockSummary span(int32_t from, int32_t to) const;
@@ -77,8 +78,20 @@ public:
 private:
     // Block b of the points at d (its first point at d + b * BlockPoints).
     void summarise(const DataPoint *d, int32_t b, BlockSummary &s, float &step) const;
+    // Blocks from .. to - 1 as one, read block by block.
+    BlockSummary blocksSpan(int32_t from, int32_t to) const;
+    // Summarises the whole groups of blocks not summarised yet (as many as
+    // memory allows), and group g anew.
+    void extendGroups() noexcept;
+    void regroup(int32_t b);
     std::vector<BlockSummary> blocks_;
     std::vector<float> steps_; // the longest step of each block
+    // A summary of every GroupBlocks blocks in a row (from a multiple of
+    // it): a span of many blocks reads these for the whole groups in it, a
+    // sixteenth of the summaries (a picture of ten million points reads
+    // some 40 000 block summaries a curve otherwise).
+    static constexpr int32_t GroupBlocks = 16;
+    std::vector<BlockSummary> groups_;
 };
 
 } // namespace qx::curves

@@ -5,6 +5,8 @@
 #include "platform/QxError.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -215,4 +217,57 @@ TEST(CurveTable, TakePointsAdoptsTheStorageOfAnEmptyCurve)
     EXPECT_EQ(t.DpCnt(0), 1501);
     EXPECT_FALSE(t.curve(0).xRising);
     EXPECT_EQ(t.DpY(0, 1500), 5.0f);
+}
+
+// A span of blocks summarises its points as one pass over them would: the
+// first lowest and the first highest point, their order, whether a point is
+// no number. Long spans read whole groups of blocks at once; their
+// summaries follow a changed point too. Small whole numbers give many ties.
+TEST(PointEnvelope, ASpanSummarisesItsPointsHoweverItIsRead)
+{
+    constexpr int32_t B = PointEnvelope::BlockPoints, Blocks = 75;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(7);
+    std::vector<DataPoint> pts(size_t(Blocks) * B);
+    for (size_t j = 0; j < pts.size(); ++j)
+        pts[j] = {float(j), float(random() % 10)};
+    for (size_t j : {size_t(5), size_t(17 * B + 3), size_t(40 * B)})
+        pts[j].y = nan;
+    PointEnvelope env;
+    env.extend(pts.data(), int32_t(pts.size()));
+    ASSERT_EQ(env.blocks(), Blocks);
+
+    auto check = [&](int32_t from, int32_t to) {
+        LowHigh lh;
+        bool gap = false;
+        for (int64_t j = int64_t(from) * B; j < int64_t(to) * B; ++j) {
+            if (std::isnan(pts[size_t(j)].y))
+                gap = true;
+            else
+                lh.take(pts[size_t(j)], j);
+        }
+        const BlockSummary want = lh.done(), got = env.span(from, to);
+        SCOPED_TRACE(testing::Message() << "blocks " << from << " .. " << to - 1);
+        EXPECT_EQ(got.any, want.any);
+        EXPECT_EQ(got.gap, gap);
+        EXPECT_EQ(got.low.x, want.low.x);
+        EXPECT_EQ(got.high.x, want.high.x);
+        EXPECT_EQ(got.lowFirst, want.lowFirst);
+    };
+    for (auto [from, to] : {std::pair{0, 1}, {0, 16}, {0, 75}, {1, 17}, {15, 33}, {16, 32}, {16, 48}, {31, 70}})
+        check(from, to);
+    for (int k = 0; k < 200; ++k) {
+        const auto from = int32_t(random() % Blocks);
+        check(from, from + 1 + int32_t(random() % uint32_t(Blocks - from)));
+    }
+
+    // A new lowest point inside a group, then the same point back up.
+    pts[size_t(20 * B + 9)].y = -1;
+    env.changed(pts.data(), 20 * B + 9);
+    check(0, 75);
+    check(16, 32);
+    pts[size_t(20 * B + 9)].y = 11;
+    env.changed(pts.data(), 20 * B + 9);
+    check(0, 75);
+    check(3, 64);
 }

@@ -69,6 +69,7 @@ void PointEnvelope::extend(const DataPoint *d, int32_t count)
 {
     // Summaries that cannot be had for want of memory are made by a later
     // call; until then their points are read one by one.
+    const int32_t had = blocks();
     try {
         for (int32_t b = blocks(); (int64_t(b) + 1) * BlockPoints <= count; ++b) {
             BlockSummary s;
@@ -80,24 +81,46 @@ void PointEnvelope::extend(const DataPoint *d, int32_t count)
     } catch (const std::bad_alloc &) {
         steps_.resize(blocks_.size());
     }
-    extendGroups();
+    if (blocks() > had)
+        extendLevels();
 }
 
-void PointEnvelope::extendGroups() noexcept
+void PointEnvelope::extendLevels() noexcept
 {
-    // Groups that cannot be had for want of memory: their blocks are read.
+    // Runs that cannot be had for want of memory: their halves are read.
     try {
-        for (auto g = int32_t(groups_.size()); (int64_t(g) + 1) * GroupBlocks <= blocks(); ++g)
-            groups_.push_back(blocksSpan(g * GroupBlocks, (g + 1) * GroupBlocks));
+        for (size_t k = 1;; ++k) {
+            const std::vector<BlockSummary> &half = k == 1 ? blocks_ : levels_[k - 2];
+            if (half.size() < 2)
+                return;
+            if (levels_.size() < k)
+                levels_.emplace_back(); // may move the levels, not their summaries
+            const std::vector<BlockSummary> &below = k == 1 ? blocks_ : levels_[k - 2];
+            std::vector<BlockSummary> &level = levels_[k - 1];
+            while (2 * level.size() + 2 <= below.size()) {
+                BlockSummary s = below[2 * level.size()];
+                merge(s, below[2 * level.size() + 1]);
+                level.push_back(s);
+            }
+        }
     } catch (const std::bad_alloc &) {
     }
 }
 
-void PointEnvelope::regroup(int32_t b)
+void PointEnvelope::relevel(int32_t b)
 {
-    const int32_t g = b / GroupBlocks;
-    if (b >= 0 && g < int32_t(groups_.size()))
-        groups_[size_t(g)] = blocksSpan(g * GroupBlocks, (g + 1) * GroupBlocks);
+    if (b < 0)
+        return;
+    for (size_t k = 1; k <= levels_.size(); ++k) {
+        const size_t j = size_t(b) >> k;
+        std::vector<BlockSummary> &level = levels_[k - 1];
+        if (j >= level.size())
+            return;
+        const std::vector<BlockSummary> &below = k == 1 ? blocks_ : levels_[k - 2];
+        BlockSummary s = below[2 * j];
+        merge(s, below[2 * j + 1]);
+        level[j] = s;
+    }
 }
 
 void PointEnvelope::changed(const DataPoint *d, int32_t n)
@@ -105,37 +128,35 @@ void PointEnvelope::changed(const DataPoint *d, int32_t n)
     const int32_t b = n / BlockPoints;
     if (n >= 0 && b < blocks()) {
         summarise(d, b, blocks_[size_t(b)], steps_[size_t(b)]);
-        regroup(b);
+        relevel(b);
     }
     // The step into the next block starts at the last point of this one.
     if (n >= 0 && (n + 1) % BlockPoints == 0 && b + 1 < blocks()) {
         summarise(d, b + 1, blocks_[size_t(b) + 1], steps_[size_t(b) + 1]);
-        regroup(b + 1);
+        relevel(b + 1);
     }
-}
-
-BlockSummary PointEnvelope::blocksSpan(int32_t from, int32_t to) const
-{
-    BlockSummary s = blocks_[size_t(from)];
-    for (int32_t b = from + 1; b < to; ++b)
-        merge(s, blocks_[size_t(b)]);
-    return s;
 }
 
 BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
 {
     // Joining summaries in order gives the summary of all their points,
-    // however they are grouped: whole groups are joined as one.
+    // however they are grouped: each step joins the longest run from b
+    // that fits in the span.
     BlockSummary s; // nothing yet: joining a summary to it gives that summary
-    const auto grouped = int32_t(groups_.size());
     for (int32_t b = from; b < to;) {
-        const int32_t g = b / GroupBlocks;
-        if (b % GroupBlocks == 0 && b + GroupBlocks <= to && g < grouped) {
-            merge(s, groups_[size_t(g)]);
-            b += GroupBlocks;
-        } else {
+        size_t k = 0;
+        while (k < levels_.size()) {
+            const int32_t run = int32_t(2) << k;
+            if (b % run != 0 || b + run > to || size_t(b / run) >= levels_[k].size())
+                break;
+            ++k;
+        }
+        if (k == 0) {
             merge(s, blocks_[size_t(b)]);
             ++b;
+        } else {
+            merge(s, levels_[k - 1][size_t(b >> k)]);
+            b += int32_t(1) << k;
         }
     }
     return s;

@@ -65,7 +65,7 @@ public:
     {
         blocks_.clear();
         steps_.clear();
-        groups_.clear();
+        levels_.clear();
     }
     // Blocks from .. to - 1 (0 <= from < to <= blocks()) as one.
     BlockSummary span(int32_t from, int32_t to) const;
@@ -78,20 +78,17 @@ public:
 private:
     // Block b of the points at d (its first point at d + b * BlockPoints).
     void summarise(const DataPoint *d, int32_t b, BlockSummary &s, float &step) const;
-    // Blocks from .. to - 1 as one, read block by block.
-    BlockSummary blocksSpan(int32_t from, int32_t to) const;
-    // Summarises the whole groups of blocks not summarised yet (as many as
-    // memory allows), and group g anew.
-    void extendGroups() noexcept;
-    void regroup(int32_t b);
+    // Summarises the runs of blocks not summarised yet at every level (as
+    // many as memory allows), and those holding block b anew.
+    void extendLevels() noexcept;
+    void relevel(int32_t b);
     std::vector<BlockSummary> blocks_;
     std::vector<float> steps_; // the longest step of each block
-    // A summary of every GroupBlocks blocks in a row (from a multiple of
-    // it): a span of many blocks reads these for the whole groups in it, a
-    // sixteenth of the summaries (a picture of ten million points reads
-    // some 40 000 block summaries a curve otherwise).
-    static constexpr int32_t GroupBlocks = 16;
-    std::vector<BlockSummary> groups_;
+    // levels_[k - 1] summarises every run of 2^k blocks from a multiple of
+    // 2^k: a span reads the longest runs that fit in it, a few summaries
+    // whatever its length (a picture of ten million points reads some
+    // 40 000 block summaries a curve otherwise).
+    std::vector<std::vector<BlockSummary>> levels_;
 };
 
 } // namespace qx::curves

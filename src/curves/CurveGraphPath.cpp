@@ -83,22 +83,22 @@ public:
         if (!open_ || penPlaced_)
             return j;
         const int64_t first = j;
+        const auto pass = [&](auto beyond) {
+            while (j <= to && beyond(d[j]))
+                j += s;
+        };
         switch (penCode_) {
         case Above:
-            while (j <= to && d[j].y >= above_ && !std::isnan(d[j].x))
-                j += s;
+            pass([this](const DataPoint &p) { return p.y >= above_ && !std::isnan(p.x); });
             break;
         case Below:
-            while (j <= to && d[j].y <= below_ && !std::isnan(d[j].x))
-                j += s;
+            pass([this](const DataPoint &p) { return p.y <= below_ && !std::isnan(p.x); });
             break;
         case Right:
-            while (j <= to && d[j].x >= right_ && !std::isnan(d[j].y))
-                j += s;
+            pass([this](const DataPoint &p) { return p.x >= right_ && !std::isnan(p.y); });
             break;
         case Left:
-            while (j <= to && d[j].x <= left_ && !std::isnan(d[j].y))
-                j += s;
+            pass([this](const DataPoint &p) { return p.x <= left_ && !std::isnan(p.y); });
             break;
         default:
             break;

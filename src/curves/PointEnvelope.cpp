@@ -85,42 +85,91 @@ void PointEnvelope::extend(const DataPoint *d, int32_t count)
         extendLevels();
 }
 
-void PointEnvelope::extendLevels() noexcept
+namespace {
+
+// Levels over per-block values: levels[k - 1] holds every run of 2^k blocks
+// from a multiple of 2^k joined into one value. join(a, b) joins b, which
+// follows a, into a.
+
+// Adds the runs not joined yet at every level (as many as memory allows:
+// a run that cannot be had is read as its halves).
+template <class T, class Join>
+void extendRuns(const std::vector<T> &blocks, std::vector<std::vector<T>> &levels, Join join) noexcept
 {
-    // Runs that cannot be had for want of memory: their halves are read.
     try {
         for (size_t k = 1;; ++k) {
-            const std::vector<BlockSummary> &half = k == 1 ? blocks_ : levels_[k - 2];
-            if (half.size() < 2)
+            if ((k == 1 ? blocks : levels[k - 2]).size() < 2)
                 return;
-            if (levels_.size() < k)
-                levels_.emplace_back(); // may move the levels, not their summaries
-            const std::vector<BlockSummary> &below = k == 1 ? blocks_ : levels_[k - 2];
-            std::vector<BlockSummary> &level = levels_[k - 1];
+            if (levels.size() < k)
+                levels.emplace_back(); // may move the levels, not their values
+            const std::vector<T> &below = k == 1 ? blocks : levels[k - 2];
+            std::vector<T> &level = levels[k - 1];
             while (2 * level.size() + 2 <= below.size()) {
-                BlockSummary s = below[2 * level.size()];
-                merge(s, below[2 * level.size() + 1]);
-                level.push_back(s);
+                T v = below[2 * level.size()];
+                join(v, below[2 * level.size() + 1]);
+                level.push_back(v);
             }
         }
     } catch (const std::bad_alloc &) {
     }
 }
 
-void PointEnvelope::relevel(int32_t b)
+// Joins anew the runs that hold block b.
+template <class T, class Join>
+void rejoinRuns(const std::vector<T> &blocks, std::vector<std::vector<T>> &levels, int32_t b, Join join)
 {
-    if (b < 0)
-        return;
-    for (size_t k = 1; k <= levels_.size(); ++k) {
+    for (size_t k = 1; b >= 0 && k <= levels.size(); ++k) {
         const size_t j = size_t(b) >> k;
-        std::vector<BlockSummary> &level = levels_[k - 1];
+        std::vector<T> &level = levels[k - 1];
         if (j >= level.size())
             return;
-        const std::vector<BlockSummary> &below = k == 1 ? blocks_ : levels_[k - 2];
-        BlockSummary s = below[2 * j];
-        merge(s, below[2 * j + 1]);
-        level[j] = s;
+        const std::vector<T> &below = k == 1 ? blocks : levels[k - 2];
+        T v = below[2 * j];
+        join(v, below[2 * j + 1]);
+        level[j] = v;
     }
+}
+
+// Blocks from .. to - 1 joined onto v, each step joining the longest run
+// from the block it is at that fits in the span: a few values whatever its
+// length and start.
+template <class T, class Join>
+T joinRuns(const std::vector<T> &blocks, const std::vector<std::vector<T>> &levels, int32_t from, int32_t to, T v,
+           Join join)
+{
+    for (int32_t b = from; b < to;) {
+        size_t k = 0;
+        while (k < levels.size()) {
+            const int32_t run = int32_t(2) << k;
+            if (b % run != 0 || b + run > to || size_t(b / run) >= levels[k].size())
+                break;
+            ++k;
+        }
+        if (k == 0) {
+            join(v, blocks[size_t(b)]);
+            ++b;
+        } else {
+            join(v, levels[k - 1][size_t(b >> k)]);
+            b += int32_t(1) << k;
+        }
+    }
+    return v;
+}
+
+void longer(float &a, float b) { a = std::max(a, b); }
+
+} // namespace
+
+void PointEnvelope::extendLevels() noexcept
+{
+    extendRuns(blocks_, levels_, merge);
+    extendRuns(steps_, stepLevels_, longer);
+}
+
+void PointEnvelope::relevel(int32_t b)
+{
+    rejoinRuns(blocks_, levels_, b, merge);
+    rejoinRuns(steps_, stepLevels_, b, longer);
 }
 
 void PointEnvelope::changed(const DataPoint *d, int32_t n)
@@ -140,34 +189,14 @@ void PointEnvelope::changed(const DataPoint *d, int32_t n)
 BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
 {
     // Joining summaries in order gives the summary of all their points,
-    // however they are grouped: each step joins the longest run from b
-    // that fits in the span.
-    BlockSummary s; // nothing yet: joining a summary to it gives that summary
-    for (int32_t b = from; b < to;) {
-        size_t k = 0;
-        while (k < levels_.size()) {
-            const int32_t run = int32_t(2) << k;
-            if (b % run != 0 || b + run > to || size_t(b / run) >= levels_[k].size())
-                break;
-            ++k;
-        }
-        if (k == 0) {
-            merge(s, blocks_[size_t(b)]);
-            ++b;
-        } else {
-            merge(s, levels_[k - 1][size_t(b >> k)]);
-            b += int32_t(1) << k;
-        }
-    }
-    return s;
+    // however they are grouped. Nothing yet: joining a summary to an empty
+    // one gives that summary.
+    return joinRuns(blocks_, levels_, from, to, BlockSummary{}, merge);
 }
 
 float PointEnvelope::longestStep(int32_t from, int32_t to) const
 {
-    float longest = steps_[size_t(from)];
-    for (int32_t b = from + 1; b < to; ++b)
-        longest = std::max(longest, steps_[size_t(b)]);
-    return longest;
+    return joinRuns(steps_, stepLevels_, from, to, 0.0f, longer);
 }
 
 } // namespace qx::curves

@@ -66,6 +66,7 @@ public:
         blocks_.clear();
         steps_.clear();
         levels_.clear();
+        stepLevels_.clear();
     }
     // Blocks from .. to - 1 (0 <= from < to <= blocks()) as one.
     BlockSummary span(int32_t from, int32_t to) const;
@@ -89,6 +90,7 @@ private:
     // whatever its length (a picture of ten million points reads some
     // 40 000 block summaries a curve otherwise).
     std::vector<std::vector<BlockSummary>> levels_;
+    std::vector<std::vector<float>> stepLevels_; // the same for the longest steps
 };
 
 } // namespace qx::curves

@@ -229,8 +229,12 @@ TEST(PointEnvelope, ASpanSummarisesItsPointsHoweverItIsRead)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::mt19937 random(7);
     std::vector<DataPoint> pts(size_t(Blocks) * B);
-    for (size_t j = 0; j < pts.size(); ++j)
-        pts[j] = {float(j), float(random() % 10)};
+    // x rises by 1 a point, with a pause of 10 to 49 now and then.
+    float x = 0;
+    for (size_t j = 0; j < pts.size(); ++j) {
+        x += random() % 97 == 0 ? float(10 + random() % 40) : 1.0f;
+        pts[j] = {x, float(random() % 10)};
+    }
     for (size_t j : {size_t(5), size_t(17 * B + 3), size_t(40 * B)})
         pts[j].y = nan;
     PointEnvelope env;
@@ -246,8 +250,14 @@ TEST(PointEnvelope, ASpanSummarisesItsPointsHoweverItIsRead)
             else
                 lh.take(pts[size_t(j)], j);
         }
+        // The longest step forward into a point of the blocks, both ends numbers.
+        float longest = 0;
+        for (int64_t j = std::max<int64_t>(1, int64_t(from) * B); j < int64_t(to) * B; ++j)
+            if (!std::isnan(pts[size_t(j)].y) && !std::isnan(pts[size_t(j) - 1].y))
+                longest = std::max(longest, pts[size_t(j)].x - pts[size_t(j) - 1].x);
         const BlockSummary want = lh.done(), got = env.span(from, to);
         SCOPED_TRACE(testing::Message() << "blocks " << from << " .. " << to - 1);
+        EXPECT_EQ(env.longestStep(from, to), longest);
         EXPECT_EQ(got.any, want.any);
         EXPECT_EQ(got.gap, gap);
         EXPECT_EQ(got.low.x, want.low.x);
@@ -270,4 +280,13 @@ TEST(PointEnvelope, ASpanSummarisesItsPointsHoweverItIsRead)
     env.changed(pts.data(), 20 * B + 9);
     check(0, 75);
     check(3, 64);
+    // A reading moved far on: the longest step, in a group and at a
+    // block's first point.
+    for (int32_t j : {30 * B + 100, 48 * B}) {
+        pts[size_t(j)].x += 500;
+        env.changed(pts.data(), j);
+        check(0, 75);
+        check(32, 64);
+        check(29, 50);
+    }
 }

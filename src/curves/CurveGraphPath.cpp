@@ -77,15 +77,20 @@ public:
     // they lie beyond the side of the band the pen was left beyond: the pen
     // moves on to the last of them at once. Returns the first point not so
     // passed over (past `to` when all were). A point that is no number is
-    // never passed over.
-    Q_ALWAYS_INLINE int64_t passBeyond(const DataPoint *d, int64_t j, int64_t to, int64_t s)
+    // never passed over, nor one that x reaches by more than longStep from
+    // the point before it (the curve breaks there).
+    Q_ALWAYS_INLINE int64_t passBeyond(const DataPoint *d, int64_t j, int64_t to, int64_t s,
+                                       float longStep = std::numeric_limits<float>::infinity())
     {
         if (!open_ || penPlaced_)
             return j;
         const int64_t first = j;
+        float x = penAt_.x;
         const auto pass = [&](auto beyond) {
-            while (j <= to && beyond(d[j]))
+            while (j <= to && beyond(d[j]) && !(d[j].x - x > longStep)) {
+                x = d[j].x;
                 j += s;
+            }
         };
         switch (penCode_) {
         case Above:
@@ -445,8 +450,14 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
                     visit(d[j]);
                 return;
             }
-            for (int64_t j = from; j <= to; j += s)
-                visitAt(j);
+            for (int64_t j = from; j <= to; j += s) {
+                const int64_t k = path.passBeyond(d, j, to, s, longStep);
+                if (k > j)
+                    last = k - s; // the last point passed over, a number
+                j = k;
+                if (j <= to)
+                    visitAt(j);
+            }
             return;
         }
         const int64_t size = per * B;

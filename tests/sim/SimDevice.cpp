@@ -142,6 +142,7 @@ void SimDevice::startTest(SimChannel &c, const SimCommand &cmd, bool fresh)
     c.setLmt = cmd.pair(3);
     c.setTim = cmd.pair(5);
     c.running = true;
+    c.endFrame = false;
     c.endReason.clear();
     c.resFrames = 0;
     if (fresh) {
@@ -154,6 +155,7 @@ void SimDevice::startTest(SimChannel &c, const SimCommand &cmd, bool fresh)
 void SimDevice::endTest(SimChannel &c, const char *reason)
 {
     c.running = false;
+    c.endFrame = true;
     c.endReason = reason;
     c.amps = 0;
     c.volts = sourceOcv(c);
@@ -240,7 +242,9 @@ Frames::DevFrame SimDevice::frame(int ch, bool parameter) const { return frameOf
 Frames::DevFrame SimDevice::frameOf(const SimChannel &c, int ch, bool parameter) const
 {
     const int status = (parameter ? 100 : 0) + (c.running ? 10 : 0) + std::min(c.mode, 9);
-    int32_t capacity = encodeCapacity(c.capacityAh);
+    // Idle parameter frames carry the last count, which no run owns.
+    const bool count = c.running || parameter || (c.endFrame && endCount_);
+    int32_t capacity = count ? encodeCapacity(c.capacityAh) : 0;
     int32_t temp = clampPair(c.tempC * 10);
     if (model_.usb) {
         capacity = clampPair(UsbLineVolts * 1000);
@@ -261,8 +265,12 @@ Frames::DevFrame SimDevice::frameOf(const SimChannel &c, int ch, bool parameter)
 std::vector<Frames::DevFrame> SimDevice::tickFrames()
 {
     std::vector<DevFrame> out;
-    if (!connected_)
+    if (!connected_) {
+        // The frame that would have ended a test goes nowhere.
+        for (SimChannel &c : ch_)
+            c.endFrame = false;
         return out;
+    }
     for (int ch = 0; ch < model_.channels(); ++ch) {
         SimChannel &c = ch_[ch];
         const bool param = c.pendingParams > 0;
@@ -278,6 +286,8 @@ std::vector<Frames::DevFrame> SimDevice::tickFrames()
         }
         if (param)
             --c.pendingParams;
+        else if (!c.running)
+            c.endFrame = false;
         if (!c.running && c.resFrames > 0)
             --c.resFrames;
     }

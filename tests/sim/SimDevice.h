@@ -16,6 +16,11 @@
 //    Continue that finds the channel idle clears them as a start does). Adjust (op 7): new set value, limit and
 //    third value (a bare quick-charge request d6 = 10..16 / 20..21 instead
 //    changes the USB source voltage). Stop (op 2): idle.
+//  - the capacity field carries the count while a test runs and in the one
+//    idle frame that ends it (sent while connected; a test that ends
+//    while the device is disconnected sends none); every other idle frame
+//    carries 0 (or a resistance test's reading), as the least a device
+//    does; parameter frames carry the last count, which no run owns.
 //  - elapsed minutes (op 10) are remembered; a resistance test (op 9) puts
 //    the voltage drop I x R (mV) into the capacity field of the next idle
 //    frames; calibration frames (op 4) are only recorded.
@@ -73,6 +78,7 @@ struct SimChannel {
     double resVolts = 0;     // resistance-test reading
     int resFrames = 0;       // idle frames that still carry it
     std::string endReason;   // why the last test ended ("cutoff", "time", "empty", "full", "stop")
+    bool endFrame = false;   // the next idle data frame is the one that ends the test: it carries the count
     int pendingParams = 0;
     Battery battery;
 };
@@ -91,6 +97,9 @@ public:
     // A device whose count begins again from 0 when a Continue reaches an
     // idle channel (a running one goes on counting).
     void setCountsAgainOnContinue(bool on) { countsAgain_ = on; }
+    // A device that gives no count at all: the frame that ends a test
+    // carries 0 too (true, the default: it carries the count).
+    void setEndCount(bool on) { endCount_ = on; }
     // Readings that wander as a real device's do: each data frame reports
     // the voltage up to `mV` millivolts and a flowing current up to `mA`
     // milliamps off (evenly spread, drawn from a generator seeded with
@@ -119,6 +128,7 @@ private:
     bool connected_ = false;
     int paramFrames_ = 2;
     bool countsAgain_ = false;
+    bool endCount_ = true;
     double usbVolts_ = 5.1;
     std::array<SimChannel, 2> ch_;
     double jitterV_ = 0, jitterA_ = 0;

@@ -47,11 +47,18 @@ protected:
     }
 
     // Waits until the device has received `count` frames since the last
-    // take(), then hands them over as texts.
+    // take(), then hands those over as texts (the first `count` of them: a
+    // timer that ticks on while the machine is busy may have written more,
+    // which the next take sees).
     std::vector<std::string> take(size_t count, int timeoutMs = 5000)
     {
         waitUntil([&] { return sim.commands().size() >= taken_ + count; }, timeoutMs);
-        return takeAll();
+        const std::vector<sim::SimCommand> all = sim.commands();
+        std::vector<std::string> out;
+        for (size_t k = taken_; k < all.size() && out.size() < count; ++k)
+            out.push_back(text(all[k]));
+        taken_ += out.size();
+        return out;
     }
     // Every frame received since the last take().
     std::vector<std::string> takeAll()

@@ -151,6 +151,10 @@ public:
     void ShowModeFields(int Index, int chn);
     // The capacity and energy cells of the channel's result row.
     void ShowCapacity(int Index, int chn);
+    // The result row's Mode cell for a run with settings s, as the panel's
+    // boxes would show them ("D-CC  1.00A  3.00V"); "" for a mode the
+    // device's list does not name.
+    QString modeCellText(int Index, int chn, const qx::RunSettings &s);
     // Sets device Index's chart and result grid up for two channels.
     void InitDual(int Index);
     // "Add Device": one more tab with its views (at most ten).
@@ -548,12 +552,23 @@ private:
     // log whose run did not end is told on line 5 + chn as a test that
     // ended while the program was away.
     void lookForRunEndedAway(int Index, int chn);
-    // The user's Stop at Disconnect or Exit ("Stop running?" answered OK):
-    // the stop frame of channel 0 when which[0], of channel 1 when which[1]
-    // (after the events between), each run's end record written as soon as
-    // its frame went out; then every run whose stop went out is ended as
-    // one the device reports ended (endRun). True when a run ended so.
-    bool stopRunsForGood(int Index, std::array<bool, 2> which);
+    // The runs of device Index that the end of its link deals with: live,
+    // those going on that the user has not stopped, and tests the device
+    // reports running that no run follows yet (Disconnect and Exit ask
+    // "Stop running?" when there is one); stopped, those whose Stop went
+    // out and whose end the device has not reported yet.
+    struct OpenRuns {
+        std::array<bool, 2> live{}, stopped{};
+        bool anyLive() const { return live[0] || live[1]; }
+    };
+    OpenRuns openRuns(int Index);
+    // The runs end at Disconnect or Exit: those the user stopped always,
+    // the live ones when stopLive ("Stop running?" answered OK). The stop
+    // frame of channel 0, then of channel 1 (after the events between),
+    // each run's end record written as soon as its frame went out; then
+    // every such run ends as one the device reports ended (endRun). True
+    // when a run ended so.
+    bool stopRunsForGood(int Index, const OpenRuns &runs, bool stopLive);
     // The sweep and the step program of a device whose link ends: each
     // ends as it does at its own end (the sweep's last row, the program's
     // row result), no frame sent and no timer left ticking.

@@ -10,6 +10,7 @@
 #include "panel/DevCtrl.h"
 #include "platform/Grid.h"
 #include "platform/Numbers.h"
+#include "platform/QxError.h"
 
 #include <QSignalBlocker>
 
@@ -46,6 +47,28 @@ void frmMain::ShowModeFields(int Index, int chn)
     p.set_StimEnable(chn, l[ThirdBox].enabled);
 
     ShowCapacity(Index, chn);
+}
+
+QString frmMain::modeCellText(int Index, int chn, const qx::RunSettings &s)
+{
+    using namespace qx::modefields;
+    ::DevCtrl &p = DevCtrl(Index);
+    Input in = Input::fromState(Index, chn, p.Dev2S());
+    in.mode = s.mode;
+    in.setVal = s.set;
+    in.setLmt = s.limit;
+    in.setTim = s.third;
+    const QString name = p.ModeTxt(s.mode);
+    if (in.devType == qx::models::NoType || name.isEmpty())
+        return {};
+    Layout l;
+    try {
+        l = qx::modefields::layout(in);
+    } catch (const qx::QxError &) {
+        return {}; // a scale of 0: the cell keeps what it says
+    }
+    return name + QStringLiteral("  ") + l[SetBox].text + l[SetBox].unit + QStringLiteral("  ") + l[LimitBox].text +
+           l[LimitBox].unit;
 }
 
 void frmMain::ShowCapacity(int Index, int chn)

@@ -123,9 +123,10 @@ void frmMain::ShowReading(int Index, int chn)
         const bool charted = curveSlot(chn, Curve::Energy) < g.CurveCount();
         if (running && charted) {
             Grid &grid = gridRun(Index);
-            grid.set_TextMatrix(chn + 1, resultgrid::Mode,
-                                p.tMode() + QStringLiteral("  ") + p.tSval(chn) + p.lSvalt(chn) + QStringLiteral("  ") +
-                                    p.tSlmt(chn) + p.lSlmtt(chn));
+            // The settings the device reports it runs with (until its first
+            // data frame, those the run was started with stay).
+            if (!c.RanText.isEmpty())
+                grid.set_TextMatrix(chn + 1, resultgrid::Mode, c.RanText);
             const int32_t n = g.DpCnt(curveSlot(chn, Curve::Voltage)) - RunStartPt[Index][chn];
             if (n > 0) {
                 const float avg = c.VolSum / float(n);

@@ -97,24 +97,25 @@ void frmMain::Form_Unload(bool &Cancel)
     // From here on nothing cancels; a step that fails is logged and the
     // rest goes on, so that every port is released.
     const int count = DevCount;
-    // A channel runs, or waits for the device's answer to a Continue.
-    const auto runs = [this](int i, int c) {
-        return (c == 0 || DevCtrl(i).Dev2S()) && (Running[i][c] || chan(i, c).ContinuePending);
-    };
-    bool running = false;
+    // The runs Disconnect would deal with, on every device: the question
+    // is asked by the same test, and the same runs end.
+    std::array<OpenRuns, DevSlots> runs{};
+    bool live = false;
     for (int i = 0; i < count; ++i) {
-        guarded(QStringLiteral("Form_Unload"), [&] { running = running || runs(i, 0) || runs(i, 1); });
+        guarded(QStringLiteral("Form_Unload"), [&] {
+            runs.at(size_t(i)) = openRuns(i);
+            live = live || runs.at(size_t(i)).anyLive();
+        });
         for (int c = 0; c < ChnSlots; ++c) {
             Timer::TickOff(i, c);
             Timer::TickStop(i, c);
         }
     }
     // Cancel is the default: Enter twice must not stop the devices' tests.
-    if (running && ask("Stop running?", MbDefaultButton2) == MrOk) {
-        for (int i = 0; i < count; ++i) {
-            // The tests end as at Disconnect: records and result files.
-            guarded(QStringLiteral("Form_Unload"), [&] { stopRunsForGood(i, {runs(i, 0), runs(i, 1)}); });
-        }
+    const bool stopLive = live && ask("Stop running?", MbDefaultButton2) == MrOk;
+    for (int i = 0; i < count; ++i) {
+        // The tests end as at Disconnect: records and result files.
+        guarded(QStringLiteral("Form_Unload"), [&] { stopRunsForGood(i, runs.at(size_t(i)), stopLive); });
     }
     for (int i = 0; i < count; ++i) {
         guarded(QStringLiteral("Form_Unload"), [&] {

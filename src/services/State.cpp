@@ -93,6 +93,11 @@ void resetRun(ChannelState &c)
     c.LastLineSecs = -1;
     c.ContinuePending = false;
     c.IdleSinceContinue = 0;
+    c.CountAnswered = false;
+    c.EndVolText.clear();
+    c.Run = RunPhase::None;
+    c.Ran.reset();
+    c.RanText.clear();
 }
 
 SlotState saveSlot(int i)

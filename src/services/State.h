@@ -142,6 +142,16 @@ struct DeviceState {
     bool StepOn = false;                  // a program runs
 };
 
+// A channel's run as the program follows it. Every path that starts, stops
+// or ends a run, and every question about whether one goes on (Disconnect,
+// Exit, the device's end, a Continue's answer), reads and writes this one
+// state, never the panel's buttons.
+enum class RunPhase : uint8_t {
+    None,    // no run (never begun, ended, or let go with its link)
+    Live,    // begun by Run, Continue or a take-over and not ended
+    Stopped, // the user's Stop went out; the device has not yet answered with its end
+};
+
 // The main window's variables per device and channel.
 struct ChannelState {
     float Vol = 0;        // V, last voltage reading
@@ -174,6 +184,11 @@ struct ChannelState {
     int32_t LastLineSecs = -1; // s of the run's last reading (its run-log line); -1 = none yet
     bool ContinuePending = false; // the user's Continue went out and the device has not reported running since
     int IdleSinceContinue = 0;    // idle frames of the channel sent after that Continue reached the wire
+    bool CountAnswered = false;   // one of those frames carried the device's count (it ended the test)
+    QString EndVolText;           // the voltage readout of that frame: the test's cut-off
+    RunPhase Run = RunPhase::None; // the channel's run as the program follows it
+    std::optional<RunSettings> Ran; // the settings the device last reported running with this run
+    QString RanText;      // the result row's Mode cell for them
 };
 
 // Every value of one run of a channel back to none: counters, carried

@@ -78,6 +78,7 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
 
     TestSecs[Index][chn].store(0);
     resetRun(c);
+    c.Run = RunPhase::Live;
 
     g.set_YStep(false);
     if (g.Large())
@@ -125,6 +126,11 @@ void frmMain::DevCtrl_SetClick(int Index, int chn)
 bool frmMain::DevCtrl_StopClick(int Index, int chn)
 {
     const bool sent = SendStop(Index, chn);
+    // The run waits for the device's end frame; Disconnect and Exit end it
+    // should the link end first.
+    qx::ChannelState &c = qx::chan(Index, chn);
+    if (sent && c.Run == qx::RunPhase::Live)
+        c.Run = qx::RunPhase::Stopped;
     SetRunState(true, Index);
     AdjButtonsFor(Index, true);
     return sent;

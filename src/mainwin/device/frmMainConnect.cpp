@@ -168,12 +168,12 @@ void frmMain::disconnectLink(int Index)
 {
     using namespace qx;
     try {
-        ::DevCtrl &p = DevCtrl(Index);
+        const OpenRuns runs = openRuns(Index);
         // Cancel is the default: Enter must not stop the device's test.
-        bool ended = false;
-        if (p.StopEnable() &&
-            promptBox(QStringLiteral("Stop running?"), MbOkCancel | MbQuestion | MbDefaultButton2) == MrOk)
-            ended = stopRunsForGood(Index, {true, p.Dev2S()});
+        const bool stopLive =
+            runs.anyLive() &&
+            promptBox(QStringLiteral("Stop running?"), MbOkCancel | MbQuestion | MbDefaultButton2) == MrOk;
+        const bool ended = stopRunsForGood(Index, runs, stopLive);
         // The rows of a run ended here stay with its curves, for Save Data.
         closeLink(Index, true, ended);
     } catch (const std::exception &e) {
@@ -183,34 +183,52 @@ void frmMain::disconnectLink(int Index)
     }
 }
 
-bool frmMain::stopRunsForGood(int Index, std::array<bool, 2> which)
+frmMain::OpenRuns frmMain::openRuns(int Index)
 {
     using namespace qx;
-    const auto runs = [Index](int c) { return Running[Index][c] || chan(Index, c).ContinuePending; };
-    const std::array<bool, 2> ran{runs(0), runs(1)};
+    OpenRuns runs;
+    for (int c = 0; c < ChnSlots; ++c) {
+        // Channel 2 of a one-channel device has no run of its own.
+        if (c == 1 && !DevCtrl(Index).Dev2S())
+            continue;
+        const RunPhase phase = chan(Index, c).Run;
+        // A test the device reports running counts as well, before its
+        // take-over has begun a run of the program's.
+        runs.live.at(size_t(c)) = phase == RunPhase::Live || (phase == RunPhase::None && Running[Index][c]);
+        runs.stopped.at(size_t(c)) = phase == RunPhase::Stopped;
+    }
+    return runs;
+}
+
+bool frmMain::stopRunsForGood(int Index, const OpenRuns &runs, bool stopLive)
+{
+    using namespace qx;
     std::array<bool, 2> stopped{};
-    for (int c = 0; c < 2; ++c) {
-        if (!which.at(size_t(c)))
+    for (int c = 0; c < ChnSlots; ++c) {
+        const bool user = runs.stopped.at(size_t(c));
+        if (!user && !(stopLive && runs.live.at(size_t(c))))
             continue;
         if (c == 1) {
             QCoreApplication::processEvents();
             QCoreApplication::processEvents();
         }
-        // No idle frame will say that the run ended: the run log says so at
-        // once (a program killed while the rest is done keeps it).
-        stopped.at(size_t(c)) = DevCtrl_StopClick(Index, c);
+        // The stop goes out (once more for a run the user stopped: its
+        // first may not have reached the device). No idle frame will say
+        // that the run ended: the run log says so at once (a program
+        // killed while the rest is done keeps it).
+        stopped.at(size_t(c)) = DevCtrl_StopClick(Index, c) || user;
         if (stopped.at(size_t(c)))
             recordRunEnd(Index, c);
     }
     // The user ended the tests: each ends here as the device's own end
     // would end it (a frame that came between may have ended it already).
     bool ended = false;
-    for (int c = 0; c < 2; ++c) {
-        if (!stopped.at(size_t(c)) || !ran.at(size_t(c)))
+    for (int c = 0; c < ChnSlots; ++c) {
+        if (!stopped.at(size_t(c)))
             continue;
         ended = true;
         const ChannelState &s = chan(Index, c);
-        if (runs(c))
+        if (s.Run != RunPhase::None || Running[Index][c])
             endRun(Index, c, s.RunVolText.isEmpty() ? DevCtrl(Index).tVol(c) : s.RunVolText);
     }
     return ended;
@@ -268,6 +286,10 @@ void frmMain::endLink(int Index, bool keepRows)
     Timer::TickOff(Index, 1);
     Timer::TickStop(Index, 0);
     Timer::TickStop(Index, 1);
+    // A run still going on at the device is no longer followed: the next
+    // Connect takes it over.
+    for (int c = 0; c < ChnSlots; ++c)
+        chan(Index, c).Run = RunPhase::None;
 
     // The no-device mode list and settings, as at start-up.
     clearPanel(Index);

@@ -34,8 +34,11 @@ bool frmMain::IdentifyModel(int Index, int chn, const qx::Frames::DevBytes &b)
     // The frame's own values.
     ChannelState &c = chan(Index, chn);
     c.Mode = f.mode;
-    // A USB tester's capacity field is its D+ voltage.
-    if (!models::isUsbTester(f.typeCode))
+    // A USB tester's capacity field is its D+ voltage. A channel that does
+    // not run has no count: what an idle frame's field holds (a parameter
+    // frame's last count, a resistance reading) is no run's, and the
+    // result row shows no run's figures after a Connect.
+    if (!models::isUsbTester(f.typeCode) && f.running())
         takeCapacity(c, f.capacity);
     if (f.kind == 0) {
         takeSettings(c, f);

@@ -151,20 +151,31 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
             ResVolt = v;
     }
     // A Continue the device answers by ending the run at once (at its
-    // cut-off): the idle frame that says so ends the run as a running one
-    // would.
+    // cut-off): the idle frames sent after it say so; the one that ends
+    // the test carries the device's count and its cut-off voltage.
     const bool waiting = !wasRunning && c.ContinuePending && !f.running();
-    const bool answered = waiting && continueAnswered(Index, chn);
+    const bool fresh = waiting && !link_.at(size_t(Index)).frameStale;
+    const bool answered = fresh && continueAnswered(Index, chn);
+    const bool usb = models::isUsbTester(T);
     // The frame that ends a test carries the run's capacity; when that
     // frame was lost, the next idle frame reads 0 and the last running
     // capacity stays (before the first count after a Continue, the
     // carried-over charge is all there is: the rule below gives it).
-    if ((wasRunning || answered) && !models::isUsbTester(T) && (f.running() || f.capacity != 0 || c.CapResume)) {
+    // While a Continue waits, only a data frame's count decides: an idle
+    // frame without one leaves the log's charge (a parameter frame's field
+    // holds the device's last count, which may be any run's).
+    const bool counted =
+        wasRunning ? f.running() || f.capacity != 0 || c.CapResume : fresh && f.kind == 0 && f.capacity != 0;
+    if (counted && !usb) {
         if (takeCapacity(c, f.capacity))
             recordCarried(Index, chn);
         // A count that lags behind the run log a Continue read never shows
         // less than the log's charge.
         c.Cap = std::max(c.Cap, c.CapFloor);
+        if (fresh) {
+            c.CountAnswered = true;
+            c.EndVolText = voltageReadout(Index, c.Vol);
+        }
     }
     c.Temp = !DevCtrl(Index).Dev2S() && !models::isUsbTester(T) ? float(f.temperature * 0.1) : 0.0f;
     if (models::isUsbTester(T)) {
@@ -192,15 +203,13 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
 
 bool frmMain::continueAnswered(int Index, int chn)
 {
-    // A frame the device sent before the Continue reached it says nothing
-    // of its answer; of the later ones the first may have left the device
-    // while the Continue was on its way (or before the device acted on
-    // it): the second idle one is the answer.
+    // Of the idle frames sent after the Continue went out, the first may
+    // have left the device while the Continue was on its way (or before
+    // the device acted on it): the second idle one is the answer. The
+    // device's count may have come in either (a device sends it only in
+    // the frame that ends a test); dataFrame keeps it.
     constexpr int AnswerFrames = 2;
-    qx::ChannelState &c = qx::chan(Index, chn);
-    if (link_.at(size_t(Index)).frameStale)
-        return false;
-    return ++c.IdleSinceContinue >= AnswerFrames;
+    return ++qx::chan(Index, chn).IdleSinceContinue >= AnswerFrames;
 }
 
 void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f, bool firstFrame)
@@ -243,9 +252,16 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
     }
     Running[Index][chn] = true;
     // The run log keeps what the device runs with (a take-over tells its
-    // own test by it).
-    if (f.kind == 0)
-        recordSettings(Index, chn, RunSettings{f.mode, f.setValue, f.limit, f.third});
+    // own test by it), and so does the result row: a value typed into a
+    // box and not sent is not what runs.
+    if (f.kind == 0) {
+        const RunSettings ran{f.mode, f.setValue, f.limit, f.third};
+        recordSettings(Index, chn, ran);
+        if (c.Ran != ran) {
+            c.Ran = ran;
+            c.RanText = modeCellText(Index, chn, ran);
+        }
+    }
 
     if (c.SetRefresh > 0) {
         if (f.kind == 0) {
@@ -300,10 +316,20 @@ void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
     ShowReading(Index, chn);
     if (!ends)
         return; // the device has not answered yet: the panel keeps its running look
-    // The device's voltage as it answered is the cut-off: the log's last
-    // reading may be from long before, when the program went away.
+    // The device's voltage as it ended the test is the cut-off (the log's
+    // last reading may be from long before, when the program went away):
+    // the frame with its count has it, else the answer's own.
+    ChannelState &c = chan(Index, chn);
+    const QString cutoff = c.EndVolText.isEmpty() ? p.tVol(chn) : c.EndVolText;
+    const bool counted = c.CountAnswered || models::isUsbTester(DevType[Index]);
     StopNotice = p.Dev2S() ? 0 : 1;
-    endRun(Index, chn, p.tVol(chn));
+    endRun(Index, chn, cutoff);
+    // A device that gave no count: the result is what the run log holds,
+    // not the whole test.
+    if (!counted && runFailures_.at(size_t(Index)).at(size_t(chn)) == 0)
+        tellRunRecord(Index, chn, QStringLiteral("Logged part only"),
+                      QStringLiteral("The device gave no count as the test ended: its result holds the part "
+                                     "the run log recorded, not the charge of the whole test"));
     if (qx::tools::panelChannel(&p) == chn)
         SetRunState(true, Index);
     AdjButtonsCurDev();
@@ -315,6 +341,7 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     ChannelState &c = chan(Index, chn);
     ::DevCtrl &p = DevCtrl(Index);
     c.ContinuePending = false;
+    c.Run = RunPhase::None;
     // The run's seconds end here: a tick during the saves below (a slow
     // disk, a message box) would count past the end record.
     Timer::TickOff(Index, chn);

@@ -466,6 +466,7 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     c.LoggedSettings = log.settings;
     c.LogEnded = log.ended;
     c.LogSeconds = true;
+    c.Run = RunPhase::Live;
     resetRunFailures(Index, chn);
     SendStart(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8);
     SetRunState(false, Index);

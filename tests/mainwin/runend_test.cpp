@@ -1,0 +1,311 @@
+// A run ends once, with the device's own figures, whoever ends it: a
+// channel of a two-channel device still running when Disconnect or Exit
+// asks "Stop running?" (whatever channel the panel shows), a run the user
+// stopped whose end frame has not come when the link ends, and a Continue
+// the device answers by ending (with its count, or without one). The
+// result row and file name the settings the device ran.
+#include "RanOnFixture.h"
+
+#include "DevSim.h"
+#include "common/QtPrint.h"
+#include "panel/DevCtrl.h"
+#include "services/State.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <algorithm>
+
+using namespace qx;
+
+namespace {
+
+class RunEnd : public test::RanOnFixture {
+protected:
+    // A two-channel device (type 17, "QM-13"), reporting once a second:
+    // channel 1 on a small cell that reaches 3.50 V after about 5 s at
+    // 2.00 A, channel 2 on a large one that never reaches 2.50 V.
+    void startTwoChannels()
+    {
+        sim::DevSimOptions o;
+        o.home = home.path();
+        o.com = 3;
+        o.type = 17;
+        o.firmware = 105;
+        o.rate = test::ShortSecond::perRealSecond();
+        o.speed = 0;
+        clock.stop();
+        sim = std::make_unique<sim::DevSim>(o);
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
+        sim->withDevice([](sim::SimDevice &d) {
+            for (int c = 0; c < 2; ++c) {
+                sim::Battery &b = d.channel(c).battery;
+                b.rOhm = 0;
+                b.capacityAh = c == 0 ? 0.033 : 1000;
+                b.soc = c == 0 ? 0.5 : 0.8;
+            }
+        });
+        clock.start(sim.get());
+    }
+    void pick(const char *option) { w->DevCtrl(0).findChild<QRadioButton *>(QLatin1String(option))->click(); }
+    static QString logName(int chn) { return QStringLiteral("qx-QM-13-COM3-1-%1.bak").arg(chn + 1); }
+    QStringList logOf(int chn) const { return fileLines(logName(chn)); }
+    static bool hasEnd(const QStringList &log)
+    {
+        return std::any_of(log.begin(), log.end(), [](const QString &l) { return l.startsWith(QLatin1String("End:")); });
+    }
+    static QString line(const QStringList &lines, const QString &key)
+    {
+        for (const QString &l : lines)
+            if (l.startsWith(key))
+                return l;
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(RunEnd, AChannelStillRunningIsAskedForAndEndedWhateverThePanelShows)
+{
+    const struct Case {
+        const char *what;
+        bool first;  // channel 1 runs too, to its cut-off, before the link ends
+        bool exit;   // File > Exit; else Disconn
+    } cases[] = {
+        {"channel 1 ended first, Disconn", true, false},
+        {"only channel 2 runs, Disconn", false, false},
+        {"channel 1 ended first, Exit", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.msgs.clear();
+        startTwoChannels();
+        connect();
+        DevCtrl &p = w->DevCtrl(0);
+        ASSERT_TRUE(p.Dev2S());
+        p.set_tSval(0, QStringLiteral("2.00"));
+        p.set_tSlmt(0, QStringLiteral("3.50"));
+        p.set_tSval(1, QStringLiteral("0.50"));
+        p.set_tSlmt(1, QStringLiteral("2.50"));
+        pick(c.first ? "optChn2" : "optChn1"); // "All Channel" or "Chn2"
+        button(0, "cmdRun2S")->click();
+        ASSERT_TRUE(waitFor([&] { return sim->channel(1).running && info(0, 2) == " Channel2: START"; }));
+        if (c.first)
+            ASSERT_TRUE(waitFor([&] { return sim->channel(0).endReason == "cutoff" && dataFiles().size() == 1; }));
+        // The panel shows channel 1, which does not run: its Stop is grey
+        // (from its next reading on).
+        pick("optChn0");
+        ASSERT_TRUE(waitFor([&] { return info(0, 1) == " Channel1: STOP" && !p.StopEnable(); }));
+        ASSERT_TRUE(sim->channel(1).running);
+        const int before = int(dataFiles().size());
+
+        if (c.exit) {
+            ui.msgAnswers = {MrOk, MrOk};
+            EXPECT_TRUE(w->close());
+            EXPECT_EQ(ui.msgTexts(), (QStringList{"Close software?", "Stop running?"}));
+        } else {
+            ui.msgAnswers = {MrOk};
+            clickConnect();
+            ASSERT_FALSE(connected());
+            EXPECT_EQ(ui.msgTexts(), QStringList{"Stop running?"});
+        }
+        ASSERT_TRUE(waitFor([&] { return !sim->channel(1).running; }));
+        EXPECT_EQ(sim->channel(1).endReason, "stop");
+        // Channel 2 ended with its records: the end, its result file and
+        // the record that it was saved.
+        const QStringList log = logOf(1);
+        EXPECT_TRUE(hasEnd(log)) << log.join('|').toStdString();
+        ASSERT_EQ(int(dataFiles().size()), before + 1);
+        const QString saved = dataFiles().filter(QStringLiteral("-QM-13-1-2.")).value(0);
+        ASSERT_FALSE(saved.isEmpty()) << dataFiles().join(' ').toStdString();
+        EXPECT_EQ(log.last(), "Saved:" + saved);
+        EXPECT_EQ(line(fileLines(QStringLiteral("Data/") + saved), QStringLiteral("Mode:")),
+                  QStringLiteral("Mode:D-CC  0.50A  2.50V"));
+        if (!c.exit)
+            EXPECT_FALSE(cell(0, 2, 4).empty()) << "the stopped channel's row was cleared";
+        // Channel 1's own run ended once: one end record.
+        if (c.first)
+            EXPECT_EQ(logOf(0).filter(QRegularExpression(QStringLiteral("^End:"))).size(), 1);
+
+        if (!c.exit) {
+            ui.msgAnswers = {MrOk};
+            w->close();
+        }
+        frmMainForm().unload();
+        w = nullptr;
+        clock.stop();
+        closeDevices();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+        for (const QString &f : QDir(home.path()).entryList({QStringLiteral("*.bak")}, QDir::Files))
+            QFile::remove(home.file(f));
+    }
+}
+
+TEST_F(RunEnd, ARunStoppedJustBeforeTheLinkEndsEndsWithItsRecords)
+{
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "Stop, then Exit" : "Stop, then Disconn");
+        // A device that reports every 2 s: Stop and the link's end both go
+        // out within its period, before the frame that ends its test.
+        sim::DevSimOptions o;
+        o.home = home.path();
+        o.type = 21;
+        o.firmware = 105;
+        o.rate = test::ShortSecond::perRealSecond() / 2;
+        o.speed = 0;
+        clock.stop();
+        sim = std::make_unique<sim::DevSim>(o);
+        ASSERT_TRUE(sim->start());
+        sim->withDevice([](sim::SimDevice &d) {
+            d.channel(0).battery.rOhm = 0;
+            d.channel(0).battery.capacityAh = 1000;
+        });
+        clock.start(sim.get());
+        connect();
+        run("1.00", "3.00");
+        ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 4; }));
+        ASSERT_TRUE(sim->waitFramesSent(1, 20000));
+        QCoreApplication::processEvents(); // the reading is taken
+
+        const int readings = int(logLines().size());
+        button(0, "cmdStop")->click();
+        if (exit) {
+            ui.msgAnswers = {MrOk};
+            EXPECT_TRUE(w->close());
+            EXPECT_EQ(ui.msgTexts(), QStringList{"Close software?"});
+        } else {
+            clickConnect();
+            ASSERT_FALSE(connected());
+            EXPECT_TRUE(ui.msgs.empty()) << "the stopped run was asked about";
+        }
+        EXPECT_EQ(int(logLines().size()), readings) << "a frame was read between the clicks";
+        ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running; }));
+
+        const QStringList log = fileLines(QLatin1String(LogName));
+        ASSERT_EQ(dataFiles().size(), 1u);
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log[log.size() - 2].section(QLatin1Char(','), 0, 0), QStringLiteral("End:%1").arg(lastLogSecond()));
+        EXPECT_EQ(log.last(), "Saved:" + dataFiles()[0]);
+        const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+        EXPECT_EQ(line(result, QStringLiteral("Cutoff Volt:")), QStringLiteral("Cutoff Volt:03.96V"));
+
+        if (!exit) {
+            // The row stays with the run's figures; the next Connect has
+            // nothing to say of a run that ended, and the row then shows
+            // no run's figures (its parameter frames carry the device's
+            // last count: not a run's).
+            EXPECT_EQ(cell(0, 1, 3), "03.96V");
+            EXPECT_FALSE(cell(0, 1, 4).empty());
+            clickConnect();
+            ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 1).empty(); }));
+            ASSERT_TRUE(sim->waitFramesSent(2, 20000));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(info(0, 5), "");
+            for (int col : {1, 2, 3, 6})
+                EXPECT_EQ(cell(0, 1, col), "") << "column " << col;
+            EXPECT_EQ(cell(0, 1, 4), "0mAh");
+            EXPECT_EQ(cell(0, 1, 5), "0mWh");
+            ui.msgAnswers = {MrOk};
+            w->close();
+        }
+        frmMainForm().unload();
+        w = nullptr;
+        clock.stop();
+        closeDevices();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+        QFile::remove(home.file(QLatin1String(LogName)));
+        ui.msgs.clear();
+    }
+}
+
+TEST_F(RunEnd, TheResultNamesTheSettingsTheDeviceRan)
+{
+    startDevice();
+    connect();
+    run("1.20", "3.00");
+    // Typed into the boxes while the test runs, never sent (no Adjust).
+    DevCtrl &p = w->DevCtrl(0);
+    p.set_tSval(0, QStringLiteral("0.50"));
+    p.set_tSlmt(0, QStringLiteral("2.50"));
+    const int logged = lastLogSecond();
+    ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= logged + 2; }));
+    EXPECT_EQ(cell(0, 1, 1), "D-CC  1.20A  3.00V");
+    const QStringList result = stop();
+    EXPECT_EQ(line(result, QStringLiteral("Mode:")), QStringLiteral("Mode:D-CC  1.20A  3.00V"));
+
+    // Sent with Adjust, they are what runs.
+    p.set_tSval(0, QStringLiteral("1.20"));
+    p.set_tSlmt(0, QStringLiteral("3.00"));
+    run("1.20", "3.00");
+    p.set_tSval(0, QStringLiteral("0.80"));
+    button(0, "cmdSet")->click();
+    ASSERT_TRUE(waitFor([&] { return cell(0, 1, 1) == "D-CC  0.80A  3.00V"; }));
+    EXPECT_EQ(line(stop(), QStringLiteral("Mode:")), QStringLiteral("Mode:D-CC  0.80A  3.00V"));
+}
+
+TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
+{
+    for (const bool count : {true, false}) {
+        SCOPED_TRACE(count ? "the end frame carries the count" : "the device gives no count");
+        // 1.00 A down to 3.10 V on a cell of 12 mAh: the device reaches its
+        // cut-off after about 11 mAh, 20 s of it while the program is
+        // disconnected.
+        startDevice();
+        sim->withDevice([&](sim::SimDevice &d) {
+            d.channel(0).battery.capacityAh = 0.012;
+            d.channel(0).battery.soc = 1;
+            d.setEndCount(count);
+        });
+        connect();
+        run("1.00", "3.10");
+        pass(20);
+        ui.msgAnswers = {MrCancel}; // "Stop running?": the device runs on
+        clickConnect();
+        ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running; }));
+        ASSERT_EQ(sim->channel(0).endReason, "cutoff");
+
+        clickConnect();
+        ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 5).empty(); }));
+        button(0, "cmdCont")->click();
+        ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
+        const double endVolts = sim->channel(0).volts;
+        const QStringList log = fileLines(QLatin1String(LogName));
+        RecordProperty(count ? "log with a count" : "log without a count",
+                       (log.mid(log.size() - 3).join(" | ") + QStringLiteral("; device %1 mAh").arg(deviceMilliAh()))
+                           .toStdString());
+        ASSERT_GE(log.size(), 2);
+        const QString end = log[log.size() - 2];
+        ASSERT_TRUE(end.startsWith(QLatin1String("End:"))) << log.join('|').toStdString();
+        const int endMilliAh = int(std::lround(end.section(QLatin1Char(','), 1).toDouble() * 1000));
+        const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+        EXPECT_EQ(field(result, QStringLiteral("Capacity:"), QStringLiteral("mAh")), endMilliAh);
+        if (count) {
+            // The device's count and the voltage it ended at: not the
+            // log's charge (about 5.6 mAh) and last reading (about 3.6 V).
+            EXPECT_EQ(endMilliAh, deviceMilliAh());
+            EXPECT_EQ(shownMilliAh(), deviceMilliAh());
+            QString cutoff = line(result, QStringLiteral("Cutoff Volt:")).mid(12);
+            cutoff.chop(1);
+            EXPECT_NEAR(cutoff.toDouble(), endVolts, 0.01) << cutoff.toStdString();
+            EXPECT_EQ(info(0, 5), "");
+        } else {
+            // All the program knows is the logged part: said so.
+            EXPECT_LT(endMilliAh, deviceMilliAh() - 3);
+            EXPECT_EQ(info(0, 5), " Device1: Logged part only");
+        }
+
+        ui.msgAnswers = {MrOk};
+        w->close();
+        frmMainForm().unload();
+        w = nullptr;
+        clock.stop();
+        closeDevices();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+        QFile::remove(home.file(QLatin1String(LogName)));
+    }
+}

@@ -171,23 +171,27 @@ protected:
         RunningDeviceFixture::TearDown();
     }
 
-    void startDevice()
+    // The device of type `type`, reporting once every `period` of its
+    // seconds, each channel on the large cell.
+    void startDevice(int type = 21, int period = 1)
     {
         sim::DevSimOptions o;
         o.home = home.path();
         o.com = 3;
-        o.type = 21;
+        o.type = type;
         o.firmware = 105;
-        o.rate = ShortSecond::perRealSecond();
+        o.rate = ShortSecond::perRealSecond() / period;
         o.speed = 0; // the clock below moves it
         clock.stop();
         sim = std::make_unique<sim::DevSim>(o);
         ASSERT_TRUE(sim->start()) << sim->error().toStdString();
         sim->withDevice([](sim::SimDevice &d) {
-            sim::Battery &b = d.channel(0).battery;
-            b.rOhm = 0;
-            b.capacityAh = 1000;
-            b.soc = 0.8;
+            for (int c = 0; c < 2; ++c) {
+                sim::Battery &b = d.channel(c).battery;
+                b.rOhm = 0;
+                b.capacityAh = 1000;
+                b.soc = 0.8;
+            }
         });
         clock.start(sim.get());
     }

@@ -32,25 +32,23 @@ protected:
     // 2.00 A, channel 2 on a large one that never reaches 2.50 V.
     void startTwoChannels()
     {
-        sim::DevSimOptions o;
-        o.home = home.path();
-        o.com = 3;
-        o.type = 17;
-        o.firmware = 105;
-        o.rate = test::ShortSecond::perRealSecond();
-        o.speed = 0;
-        clock.stop();
-        sim = std::make_unique<sim::DevSim>(o);
-        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
+        startDevice(17);
         sim->withDevice([](sim::SimDevice &d) {
-            for (int c = 0; c < 2; ++c) {
-                sim::Battery &b = d.channel(c).battery;
-                b.rOhm = 0;
-                b.capacityAh = c == 0 ? 0.033 : 1000;
-                b.soc = c == 0 ? 0.5 : 0.8;
-            }
+            d.channel(0).battery.capacityAh = 0.033;
+            d.channel(0).battery.soc = 0.5;
         });
-        clock.start(sim.get());
+    }
+    // Every case begins without the program, the device or their files.
+    void endCase()
+    {
+        frmMainForm().unload();
+        w = nullptr;
+        clock.stop();
+        closeDevices();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+        for (const QString &f : QDir(home.path()).entryList({QStringLiteral("*.bak")}, QDir::Files))
+            QFile::remove(home.file(f));
+        ui.msgs.clear();
     }
     void pick(const char *option) { w->DevCtrl(0).findChild<QRadioButton *>(QLatin1String(option))->click(); }
     static QString logName(int chn) { return QStringLiteral("qx-QM-13-COM3-1-%1.bak").arg(chn + 1); }
@@ -83,7 +81,6 @@ TEST_F(RunEnd, AChannelStillRunningIsAskedForAndEndedWhateverThePanelShows)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ui.msgs.clear();
         startTwoChannels();
         connect();
         DevCtrl &p = w->DevCtrl(0);
@@ -136,13 +133,7 @@ TEST_F(RunEnd, AChannelStillRunningIsAskedForAndEndedWhateverThePanelShows)
             ui.msgAnswers = {MrOk};
             w->close();
         }
-        frmMainForm().unload();
-        w = nullptr;
-        clock.stop();
-        closeDevices();
-        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
-        for (const QString &f : QDir(home.path()).entryList({QStringLiteral("*.bak")}, QDir::Files))
-            QFile::remove(home.file(f));
+        endCase();
     }
 }
 
@@ -152,20 +143,7 @@ TEST_F(RunEnd, ARunStoppedJustBeforeTheLinkEndsEndsWithItsRecords)
         SCOPED_TRACE(exit ? "Stop, then Exit" : "Stop, then Disconn");
         // A device that reports every 2 s: Stop and the link's end both go
         // out within its period, before the frame that ends its test.
-        sim::DevSimOptions o;
-        o.home = home.path();
-        o.type = 21;
-        o.firmware = 105;
-        o.rate = test::ShortSecond::perRealSecond() / 2;
-        o.speed = 0;
-        clock.stop();
-        sim = std::make_unique<sim::DevSim>(o);
-        ASSERT_TRUE(sim->start());
-        sim->withDevice([](sim::SimDevice &d) {
-            d.channel(0).battery.rOhm = 0;
-            d.channel(0).battery.capacityAh = 1000;
-        });
-        clock.start(sim.get());
+        startDevice(21, 2);
         connect();
         run("1.00", "3.00");
         ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 4; }));
@@ -213,13 +191,7 @@ TEST_F(RunEnd, ARunStoppedJustBeforeTheLinkEndsEndsWithItsRecords)
             ui.msgAnswers = {MrOk};
             w->close();
         }
-        frmMainForm().unload();
-        w = nullptr;
-        clock.stop();
-        closeDevices();
-        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
-        QFile::remove(home.file(QLatin1String(LogName)));
-        ui.msgs.clear();
+        endCase();
     }
 }
 
@@ -301,11 +273,6 @@ TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
 
         ui.msgAnswers = {MrOk};
         w->close();
-        frmMainForm().unload();
-        w = nullptr;
-        clock.stop();
-        closeDevices();
-        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
-        QFile::remove(home.file(QLatin1String(LogName)));
+        endCase();
     }
 }

@@ -9,10 +9,11 @@
 // The tab on a bare pseudo-terminal with the program's clock held shows
 // the rules second by second; the simulated device (its clock on the
 // program's clock, tests/mainwin/RanOnFixture.h) shows them end to end.
+#include "PtyLinkFixture.h"
 #include "RanOnFixture.h"
 
 #include "common/HeldClock.h"
-#include "common/RawPty.h"
+#include "common/QtPrint.h"
 #include "curves/CurveGraph.h"
 #include "link/COMM.h"
 #include "platform/Clock.h"
@@ -34,20 +35,16 @@ namespace {
 // pseudo-terminal, with the program's clock held: the device's frames reach
 // the port while the program reads nothing, and the program's seconds move
 // only as the test moves them.
-class HeldBack : public test::LinkFixture {
+class HeldBack : public test::PtyLinkFixture {
 protected:
     void SetUp() override
     {
-        LinkFixture::SetUp();
-        ASSERT_TRUE(pty.ok());
-        open();
-        choosePort(0, 3);
-        clickConnect();
-        ASSERT_EQ(wire(), "FA 05 00 00 00 00 00 00 05 F8");
+        PtyLinkFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         w->RecvBytes(0, idle(3960));
         ASSERT_TRUE(identified());
     }
-    std::string wire() { return test::hexText(pty.read(10)).toStdString(); }
     // Frames at mv millivolts with the device's settings 1.00 A and 3.50 V.
     static Bytes idle(int32_t mv, int32_t cap = 0) { return devFrame(0, 21, {0, mv, cap, 250, 100, 350, 0}); }
     static Bytes running(int32_t mv, int32_t cap = 0) { return devFrame(10, 21, {100, mv, cap, 250, 100, 350, 0}); }
@@ -89,7 +86,6 @@ protected:
         return l.join(QLatin1Char(' '));
     }
 
-    test::RawPty pty{home.path(), 3};
     test::HeldClock clock;
 };
 
@@ -138,6 +134,31 @@ TEST_F(HeldBack, ARunsSecondsCountFromItsStartFrameToTheDevicesEnd)
     arrive(idle(3960, 33));
     w->CommRecv(0);
     EXPECT_EQ(logLines(), QStringList({"2\t01.00\t3.900", "119\t01.00\t3.890", "120\t00.00\t3.960", "End:120,0.0330000"}));
+}
+
+TEST_F(HeldBack, AContinueGoesOnFromTheMiddleOfTheLogsLastSecondAndItsMinutesFromThere)
+{
+    home.write(QStringLiteral("qx-QM-16-COM3-1-1.bak"),
+               "-----------QX Tester Software------------\r\nDevice:QM-16\r\nMode:D-CC  1.00A  3.50V\r\n"
+               "Begin Volt:03.99V\r\n------------Run Log--------------\r\nTime(S)\tCur(A)\tVol(V)\r\n"
+               "149\t01.00\t3.910\r\n150\t01.00\t3.900\r\n");
+    button(0, "cmdCont")->setEnabled(true);
+    button(0, "cmdCont")->click();
+    ASSERT_EQ(wire().substr(0, 5), "FA 08");
+    // The last line was written somewhere within second 150: the run goes
+    // on from 150.5 as the Continue goes out.
+    pass(0.6);
+    arrive(running(3890));
+    w->CommRecv(0);
+    EXPECT_EQ(logLines().last(), "151	01.00	3.890");
+    // Its minutes so far were sent before: the third goes at 180 s.
+    w->DevCtrl_TmrShowOn(0, 0);
+    w->SendConnect(0); // a marker: nothing before it
+    EXPECT_EQ(wire(), "FA 05 00 00 00 00 00 00 05 F8");
+    pass(28.9);
+    w->DevCtrl_TmrShowOn(0, 0);
+    EXPECT_EQ(w->DevCtrl(0).tTime(0), "00:03:00");
+    EXPECT_EQ(wire(), "FA 0A 00 03 00 00 00 00 09 F8");
 }
 
 namespace {

@@ -94,6 +94,11 @@ std::vector<uint8_t> ReadComm(int32_t h, int32_t &n)
     return buf;
 }
 
+int InputWaiting(int32_t h)
+{
+    return withPort(h, 0, [](const qx::SerialPort &p) { return p.waiting(); });
+}
+
 int32_t WriteComm(int32_t h, std::span<const uint8_t> buf)
 {
     if (buf.size() < 2)

@@ -34,6 +34,9 @@ void CloseComm(int32_t &h);
 // One read without waiting: at most 64 bytes; n receives their count. A
 // port whose far end has gone returns nothing (see PortGone).
 std::vector<uint8_t> ReadComm(int32_t h, int32_t &n);
+// How many bytes have arrived on h and wait to be read; 0 when none, or h
+// is not open or has gone.
+int InputWaiting(int32_t h);
 // Writes buf[1] .. buf[size - 1] (element 0 unused, as in a command-frame
 // buffer), giving up after 100 ms; the count written. 0 and nothing written
 // for an empty buf or a closed handle.

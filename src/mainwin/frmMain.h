@@ -190,8 +190,9 @@ public:
     bool SendConnect(int Index);
     bool SendDisconnect(int Index);
     bool SendStop(int Index, int chn);
-    // Elapsed whole minutes of the channel's test (op 10).
-    bool SendTime(int Index, int chn);
+    // Elapsed whole minutes of the channel's test (op 10): `minutes`, or
+    // when it is -1 the test's now.
+    bool SendTime(int Index, int chn, int32_t minutes = -1);
     // Start (op 1), adjust (op 7) or continue (op 8) with the panel's three
     // setting texts, converted by the rules of the device type and mode;
     // the frame integers go to SetVal, SetLmt and SetTim.
@@ -477,10 +478,12 @@ public:
     // tmrConn(Index), every 1000 ms until the device is identified: the
     // connect frame once more.
     void tmrConn_Timer(int Index);
-    // One read of device Index's port through RecvBytes. A port whose far
-    // end hung up closes the link (the tab shows it and keeps its curves and
-    // run logs); a device that stays silent for silenceMs() after its last
-    // valid frame is shown as not replying until its frames come again.
+    // One read of device Index's port through RecvBytes: every byte
+    // waiting, each frame at the time its last byte came (see RecvBytes).
+    // A port whose far end hung up closes the link (the tab shows it and
+    // keeps its curves and run logs); a device that stays silent for
+    // silenceMs() after its last valid frame is shown as not replying until
+    // its frames come again.
     void CommRecv(int Index);
     // 5000 ms in the program; tests shorten it rather than wait for it.
     int silenceMs() const { return silenceMs_; }
@@ -489,7 +492,15 @@ public:
     // valid frame in turn through identification (while tmrConn runs), the
     // parameter-frame step and the data-frame processing. A run-time error
     // is logged ("ErrComm") and drops the rest of the read.
-    void RecvBytes(int Index, std::span<const uint8_t> bytes);
+    // The bytes came after the clock read fromMs (the last read) and by
+    // toMs (this one): a frame is a reading of the time its last byte came,
+    // taken as evenly spread over that span by byte position (a program
+    // held back finds the frames of the whole hold). Without a last read
+    // (fromMs 0) every frame is of toMs; without toMs, of now.
+    void RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromMs = 0, int64_t toMs = 0);
+    // The clock time (platform/Clock.h) of the reading device Index
+    // presents: the frame's being processed, else now.
+    int64_t readingMs(int Index) const;
     // The panel's Connect button: connects when the panel is not connected,
     // else asks before stopping a running test and disconnects. A connect or
     // disconnect that fails part-way ("Wrong Port!") leaves the port closed,
@@ -609,6 +620,8 @@ private:
         // frames they end were sent before the device could answer it.
         int64_t staleBytes = 0;
         bool frameStale = false;  // the frame being processed is one of them
+        int64_t lastReadMs = 0;   // clock time of the last read that brought bytes; 0 = none since Connect
+        int64_t frameMs = 0;      // clock time of the frame being processed; 0 = none
         std::array<bool, 2> logLooked{}; // lookForRunEndedAway ran for the channel since Connect
     };
     std::array<LinkWatch, 11> link_{};
@@ -680,9 +693,11 @@ private:
     // "ErrCont") when it cannot be read; skipped lines are logged.
     std::optional<qx::runlog::Contents> readRunLog(const QString &path);
     // Puts the run a log recorded back on the channel (curves, counters,
-    // result cells, the charge carried over; the seconds after `away` more)
-    // and tells the device to go on. False when the log has no data line.
-    bool resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away);
+    // result cells, the charge carried over) and tells the device to go on;
+    // its seconds go on at once from half a second after the log's last
+    // line, awayMs (real milliseconds the device ran on since that line
+    // was written) later. False when the log has no data line.
+    bool resumeRun(int Index, int chn, const qx::runlog::Contents &log, int64_t awayMs);
     // The channel's run log moved aside (first free name after its time),
     // told on the information list (" Device1: Log <its time> kept", the
     // path in the line's tip);

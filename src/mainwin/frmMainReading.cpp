@@ -131,7 +131,7 @@ void frmMain::ShowReading(int Index, int chn)
             if (n > 0) {
                 const float avg = c.VolSum / float(n);
                 grid.set_TextMatrix(chn + 1, resultgrid::AvgVolt, format(avg, u"0.00") + QLatin1Char('V'));
-                const int32_t secs = TestSecs[Index][chn].load();
+                const int32_t secs = TestSecs[Index][chn].at(readingMs(Index));
                 if (models::isUsbTester(type) && secs > c.CapSecs) {
                     c.Cap = c.Cap + c.Cur * float(secs - c.CapSecs) / 3600;
                     c.CapSecs = secs;
@@ -148,12 +148,12 @@ void frmMain::ShowReading(int Index, int chn)
                 g.AddXY(curveSlot(chn, Curve::Capacity), x, curvescale::pictureRound(c.Cap, 3));
                 g.AddXY(curveSlot(chn, Curve::Energy), x, curvescale::pictureRound(c.Energy, 3));
             };
-            // The point and the run log's line are of one moment: both
-            // counters are read here together, so that a tick of the
-            // seconds timer while the point is added does not put the
-            // log's second one ahead of the point's.
-            const int32_t x = TotalSecs[Index][chn].load();
-            const int32_t logSecs = TestSecs[Index][chn].load();
+            // The point and the run log's line are of the moment the
+            // reading was taken (its frame's time), however late it is
+            // presented.
+            const int64_t taken = readingMs(Index);
+            const int32_t x = TotalSecs[Index][chn].at(taken);
+            const int32_t logSecs = TestSecs[Index][chn].at(taken);
             if (running && g.DpCnt(curveSlot(chn, Curve::Voltage)) == 0) {
                 // The run starts at its begin voltage.
                 QString begin = gridRun(Index).TextMatrix(chn + 1, resultgrid::BeginVolt);

@@ -353,6 +353,14 @@ int SerialPort::read(uint8_t *buf, int max)
     return 0;
 }
 
+int SerialPort::waiting() const
+{
+    int n = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &n) != 0 || n < 0)
+        return 0;
+    return n;
+}
+
 int SerialPort::write(const uint8_t *buf, int n)
 {
     if (fd_ < 0 || buf == nullptr || n <= 0)

@@ -106,6 +106,9 @@ public:
 
     // At most min(max, 64) bytes that have arrived; 0 when none (or gone).
     int read(uint8_t *buf, int max);
+    // How many bytes have arrived and wait to be read; 0 when none, closed
+    // or gone.
+    int waiting() const;
     // Writes n bytes, waiting at most the write time-out in all; the count
     // written.
     int write(const uint8_t *buf, int n);

@@ -1,7 +1,5 @@
 #include "services/State.h"
 
-#include <type_traits>
-
 namespace qx {
 
 DevTable<int32_t> PortHandle;
@@ -19,11 +17,9 @@ DevTable<int> LastChgMode;
 DevTable<bool> CvFlag;
 
 ChnTable<bool> Running;
-ChnTable<Counter> TestSecs;
-ChnTable<Counter> TotalSecs;
+ChnTable<SecondsCounter> TestSecs;
+ChnTable<SecondsCounter> TotalSecs;
 ChnTable<int32_t> RunStartPt;
-ChnTable<Counter> TickFlag;
-ChnTable<Counter> TickId;
 
 int CurDev = 0;
 int DevCount = 0;
@@ -61,12 +57,8 @@ template <class T>
 void clear(ChnTable<T> &t)
 {
     for (auto &row : t)
-        for (auto &v : row) {
-            if constexpr (std::is_same_v<T, Counter>)
-                v.store(0);
-            else
-                v = T{};
-        }
+        for (auto &v : row)
+            v = T{};
 }
 } // namespace
 
@@ -119,8 +111,8 @@ SlotState saveSlot(int i)
     for (int c = 0; c < ChnSlots; ++c) {
         const auto k = std::size_t(c);
         s.running[k] = Running[i][c];
-        s.testSecs[k] = TestSecs[i][c].load();
-        s.totalSecs[k] = TotalSecs[i][c].load();
+        s.testSecs[k] = TestSecs[i][c];
+        s.totalSecs[k] = TotalSecs[i][c];
         s.runStartPt[k] = RunStartPt[i][c];
         s.channels[k] = chan(i, c);
     }
@@ -146,8 +138,8 @@ void restoreSlot(int i, const SlotState &s)
     for (int c = 0; c < ChnSlots; ++c) {
         const auto k = std::size_t(c);
         Running[i][c] = s.running[k];
-        TestSecs[i][c].store(s.testSecs[k]);
-        TotalSecs[i][c].store(s.totalSecs[k]);
+        TestSecs[i][c] = s.testSecs[k];
+        TotalSecs[i][c] = s.totalSecs[k];
         RunStartPt[i][c] = s.runStartPt[k];
         chan(i, c) = s.channels[k];
     }
@@ -174,8 +166,6 @@ void resetState()
     clear(TestSecs);
     clear(TotalSecs);
     clear(RunStartPt);
-    clear(TickFlag);
-    clear(TickId);
 
     CurDev = 0;
     DevCount = 0;

@@ -12,17 +12,15 @@
 // The main window's own per-device and per-channel variables are the records
 // DeviceState (dev(i)) and ChannelState (chan(i, c)).
 //
-// Threads: everything is used on the user-interface thread, except the
-// seconds counters TestSecs and TotalSecs (incremented by the seconds timer's
-// thread with fetch_add, reset or restored by the UI thread with store, read
-// with load) and TickFlag / TickId (written by the UI thread, read by the
-// timer thread); those four are std::atomic<int32_t>.
+// Threads: everything is used on the user-interface thread. The seconds
+// counters TestSecs and TotalSecs read the program's clock
+// (services/SecondsCounter); nothing ticks them.
 #include "platform/QxError.h"
 #include "services/RunSettings.h"
+#include "services/SecondsCounter.h"
 
 #include <QString>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -59,9 +57,6 @@ using DevTable = Table<T, DevSlots>;
 template <class T>
 using ChnTable = Table<Table<T, ChnSlots>, DevSlots>;
 
-using Counter = std::atomic<int32_t>;
-static_assert(Counter::is_always_lock_free, "seconds counters must be lock-free");
-
 // ---- Per-device tables (device 0 to 10) ----
 extern DevTable<int32_t> PortHandle; // open serial port's handle; 0 = closed
 extern DevTable<int> DevType;        // type code 1..99; 0 = none identified; kept across a disconnect
@@ -79,11 +74,9 @@ extern DevTable<bool> CvFlag;        // mode LastChgMode takes a cut-off current
 
 // ---- Per-channel tables (device 0 to 10, channel 0 to 1) ----
 extern ChnTable<bool> Running;       // the device reports the channel running
-extern ChnTable<Counter> TestSecs;   // s, run time of the channel's test
-extern ChnTable<Counter> TotalSecs;  // s since the seconds timer started: x of new curve points
+extern ChnTable<SecondsCounter> TestSecs;  // s, run time of the channel's test (runs while the test counts)
+extern ChnTable<SecondsCounter> TotalSecs; // s on the channel's curve: x of new curve points (runs while it records)
 extern ChnTable<int32_t> RunStartPt; // curve point count when the run started
-extern ChnTable<Counter> TickFlag;   // 1 = the seconds timer also counts TestSecs
-extern ChnTable<Counter> TickId;     // the channel's periodic timer id; 0 = none
 
 // ---- Single module values ----
 extern int CurDev;     // selected tab's device index
@@ -203,10 +196,9 @@ DeviceState &dev(int i);
 ChannelState &chan(int i, int c);
 
 // Everything the shared tables hold for device slot i: its entries of every
-// per-device and per-channel table and its two records. The seconds timers'
-// TickFlag and TickId are left out: they belong to the timer threads (stop
-// the slot's timers before a restore). A tab is put back to one start with
-// it, so that what follows does not depend on what came before.
+// per-device and per-channel table (the seconds counters whole, running or
+// not) and its two records. A tab is put back to one start with it, so that
+// what follows does not depend on what came before.
 struct SlotState {
     int32_t portHandle = 0;
     int devType = 0;
@@ -215,7 +207,8 @@ struct SlotState {
     int volScale = 0, curScale = 0, pwrScale = 0, lastDisMode = 0, lastChgMode = 0;
     bool cvFlag = false;
     std::array<bool, ChnSlots> running{};
-    std::array<int32_t, ChnSlots> testSecs{}, totalSecs{}, runStartPt{};
+    std::array<SecondsCounter, ChnSlots> testSecs{}, totalSecs{};
+    std::array<int32_t, ChnSlots> runStartPt{};
     DeviceState device;
     std::array<ChannelState, ChnSlots> channels;
 };

@@ -8,6 +8,7 @@
 #include "DevSim.h"
 #include "common/Loopback.h"
 #include "common/ShortSecond.h"
+#include "platform/Clock.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/Second.h"
 
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -56,6 +58,9 @@ public:
         proc_.write(QByteArray(what) + '\n');
         proc_.waitForBytesWritten(5000);
     }
+    // Stops it (SIGSTOP: nothing of it runs, as on a machine that holds it
+    // back) or lets it go on (SIGCONT).
+    void hold(bool on) { ::kill(pid_t(proc_.processId()), on ? SIGSTOP : SIGCONT); }
     // Ends it as a crash or kill -9 does: SIGKILL, no stop, no disconnect,
     // nothing flushed; true once it is reaped, ended by the signal.
     bool kill()
@@ -71,14 +76,16 @@ private:
     bool running_ = false;
 };
 
-// The simulated device's clock driven by a periodic timer of the program's
-// second on the program's timer thread, beside the seconds counters: one
-// device second a tick. The program's seconds and the device's then stand
-// still together when a busy machine holds that thread back, and catch up
-// together, so what a test reads of the two differs by the phase of their
-// ticks alone. (A clock of the device's own, the simulated device's loop,
-// would run on while the timer thread waits, and the two would differ by
-// however long the machine held one of them.)
+// The simulated device's clock run from the program's clock
+// (platform/Clock.h), as a device's runs on real time beside the program: a
+// periodic timer of a twentieth of the program's second moves it on by the
+// clock's time since its last turn. A timer held back on a busy machine so
+// delays the device's time a moment but loses none of it, and a test that
+// jumps the program's clock (a machine that slept) moves the device's as
+// far. (The simulated device's own loop would count at most a second of a
+// turn it was held back for.) A test the device started since the last
+// turn counts from this one: its time never runs ahead of the clock's since
+// the start reached it.
 class DeviceClock {
 public:
     DeviceClock() = default;
@@ -89,7 +96,12 @@ public:
     void start(sim::DevSim *sim)
     {
         stop();
-        id_ = startPeriodic(secondMs(), &DeviceClock::tick, reinterpret_cast<intptr_t>(sim));
+        sim_ = sim;
+        second_ = secondMs();
+        last_ = clockMs();
+        movedTo_ = last_;
+        running_ = false;
+        id_ = startPeriodic(std::max(1, second_ / 20), &DeviceClock::tick, reinterpret_cast<intptr_t>(this));
     }
     // No tick runs after it returns: the device may go.
     void stop()
@@ -98,12 +110,30 @@ public:
             killPeriodic(id_);
         id_ = 0;
     }
+    // The program's clock time the device's clock last moved to; read it
+    // under the device's lock (DevSim::withDevice) with the device's time.
+    int64_t movedTo() const { return movedTo_; }
 
 private:
     static void tick(int32_t, intptr_t user)
     {
-        reinterpret_cast<sim::DevSim *>(user)->withDevice([](sim::SimDevice &d) { d.advance(1); });
+        auto *self = reinterpret_cast<DeviceClock *>(user);
+        const int64_t now = clockMs();
+        const double secs = double(now - self->last_) / self->second_;
+        self->last_ = now;
+        self->sim_->withDevice([&](sim::SimDevice &d) {
+            const bool started = !self->running_ && d.channel(0).running;
+            self->running_ = d.channel(0).running;
+            if (!started)
+                d.advance(secs);
+            self->movedTo_ = now;
+        });
     }
+    sim::DevSim *sim_ = nullptr;
+    int second_ = 1000;
+    int64_t last_ = 0;
+    int64_t movedTo_ = 0;
+    bool running_ = false;
     int32_t id_ = 0;
 };
 
@@ -149,8 +179,8 @@ protected:
 // program's own timers: type 21 ("QM-16", firmware 1.05) at 1.20 A down to
 // 3.00 V on a large cell of 3.96 V without internal resistance (the same
 // voltage under load, all test long). The program's second is 100 ms; the
-// device's clock ticks with the program's seconds (DeviceClock) and it
-// reports once a second.
+// device's clock runs on the program's clock (DeviceClock) and it reports
+// once a second.
 class RanOnFixture : public RunningDeviceFixture {
 protected:
     static constexpr const char *LogName = "qx-QM-16-COM3-1-1.bak";
@@ -171,8 +201,9 @@ protected:
         RunningDeviceFixture::TearDown();
     }
 
-    // The device of type `type`, reporting once every `period` of its
-    // seconds, each channel on the large cell.
+    // The device of type `type` (another model than "QM-16", for a test
+    // of what it alone has), reporting once every `period` of its seconds,
+    // each channel on the large cell.
     void startDevice(int type = 21, int period = 1)
     {
         sim::DevSimOptions o;
@@ -293,10 +324,19 @@ protected:
     }
     // How far the run log's last second is behind the device's clock.
     double behind() const { return sim->channel(0).testSecs - lastLogSecond(); }
-    // How far the program's seconds are behind the device's clock: up to
-    // a second from the start (the program counts from the first running
-    // frame), plus the second or so a take-over may lose.
-    double lag() const { return sim->channel(0).testSecs - TestSecs[0][0].load(); }
+    // How far the program's seconds of the test are behind the device's,
+    // both at the moment the device's clock last moved (in seconds, with
+    // their parts).
+    double lag() const
+    {
+        double device = 0;
+        int64_t at = 0;
+        sim->withDevice([&](sim::SimDevice &d) {
+            device = d.channel(0).testSecs;
+            at = clock.movedTo();
+        });
+        return device - TestSecs[0][0].secondsAt(at);
+    }
     // The result agrees with the device: its count to the mAh, the energy
     // of that count at 3.96 V within the mAh's rounding, and the run log's
     // last second with the device's time: as far behind it as it was when

@@ -10,6 +10,7 @@
 #include "ReadingFixture.h"
 
 #include "DevSim.h"
+#include "common/HeldClock.h"
 #include "common/Loopback.h"
 #include "common/RawPty.h"
 #include "common/ShortSecond.h"
@@ -74,6 +75,8 @@ protected:
     }
 
     test::RawPty pty{home.path(), 3};
+    // The run's seconds move only as the test stores them.
+    test::HeldClock clock;
 };
 
 } // namespace
@@ -217,8 +220,8 @@ TEST_F(Continue, MonitorRecordsCurvesWithoutATest)
     w->CurveGraph(0).AddXY(0, 125.4f, 12.0f);
     click("cmdMonitor");
     EXPECT_TRUE(p.TmrCurveEnable(0));
-    EXPECT_NE(TickId[0][0].load(), 0);
-    EXPECT_EQ(TickFlag[0][0].load(), 0); // only the total counts
+    EXPECT_TRUE(TotalSecs[0][0].running());
+    EXPECT_FALSE(TestSecs[0][0].running()); // only the total counts
     EXPECT_EQ(TotalSecs[0][0].load(), 125); // the curve goes on where it stopped
     EXPECT_EQ(info(0, 3), " Device1: Monitor ON");
     frame(0, 0, 126, 12.1f, 0, 25, 0); // idle readings become points, no log line
@@ -227,7 +230,7 @@ TEST_F(Continue, MonitorRecordsCurvesWithoutATest)
 
     click("cmdMonitor");
     EXPECT_FALSE(p.TmrCurveEnable(0));
-    EXPECT_EQ(TickId[0][0].load(), 0);
+    EXPECT_FALSE(TotalSecs[0][0].running());
     EXPECT_EQ(info(0, 3), "");
     EXPECT_EQ(w->CurveGraph(0).DpCnt(0), 2); // the curves stay
     expectNothingSent();

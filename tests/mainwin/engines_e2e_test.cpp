@@ -158,8 +158,7 @@ TEST_F(EnginesE2E, SweepStepsTheCurrentFromC1ToC2AndSavesItsResultFile)
         {"the device stops at its cut-off voltage",
          "3.78",
          {"FA 01 00 64 01 8A 00 00 EE F8", "FA 07 00 96 01 8A 00 00 1A F8",
-          "FA 07 00 C8 01 8A 00 00 44 F8",   // 2.00 A: 3.76 V is below the cut-off
-          "FA 07 00 C8 01 8A 00 00 44 F8"},  // the idle reading differs: set again; no stop frame
+          "FA 07 00 C8 01 8A 00 00 44 F8"},  // 2.00 A: 3.76 V is below the cut-off; no stop frame
          {"1|1.00|3.86|3.9", "2|1.50|3.81|5.7", "3|0.00|3.96|0.0"},
          {"1,1.00,3.86", "2,1.50,3.81", "3,0.00,3.96"},
          "cutoff"},

@@ -18,8 +18,6 @@
 
 #include <optional>
 
-#include <sys/ioctl.h>
-
 using namespace qx;
 using test::Bytes;
 using test::cat;
@@ -89,13 +87,10 @@ protected:
     // (the event loop does not run meanwhile, so the tab reads none).
     bool inputHolds(size_t bytes) const
     {
-        const int fd = COMM::PortDescriptor(PortHandle[0]);
         QElapsedTimer t;
         t.start();
         for (;;) {
-            int n = 0;
-            if (::ioctl(fd, FIONREAD, &n) != 0)
-                return false;
+            const int n = COMM::InputWaiting(PortHandle[0]);
             if (n == int(bytes))
                 return true;
             if (t.elapsed() > 5000)

@@ -3,6 +3,8 @@
 // per-type rules, failures logged with the sender's tag and nothing sent.
 #include "PtyFixture.h"
 
+#include "common/HeldClock.h"
+
 using namespace qx;
 
 namespace {
@@ -221,6 +223,7 @@ TEST_F(Senders, QuickChargeRequestsOnThePanelsChannel)
 
 TEST_F(Senders, DisplayTickShowsTheRunTimeAndSendsEachFullMinute)
 {
+    test::HeldClock clock; // the run's seconds move only as stored here
     DevCtrl &p = w->DevCtrl(0);
     const struct {
         int secs;
@@ -244,21 +247,42 @@ TEST_F(Senders, DisplayTickShowsTheRunTimeAndSendsEachFullMinute)
         else
             expectNothingSent();
     }
-    // Each minute goes once, also when the tick comes twice within its
-    // second (late behind a prompt, then on time); a new run counts anew.
-    TestSecs[0][0].store(120);
-    w->DevCtrl_TmrShowOn(0, 0);
-    EXPECT_EQ(next(), "FA 0A 00 02 00 00 00 00 08 F8");
-    w->DevCtrl_TmrShowOn(0, 0);
-    expectNothingSent();
+    // In a run: each minute the run passes goes once, at the first tick
+    // that finds it passed. The ticks come about once a second, not on the
+    // run's seconds: twice within one (late behind a prompt, then on
+    // time), or none in the minute's first. A run's time that jumped over
+    // minutes (the program held back) sends the minute it is in.
     p.set_tSval(0, QStringLiteral("1.00"));
     p.set_tSlmt(0, QStringLiteral("3.00"));
     p.set_tStim(0, QStringLiteral("0"));
-    ASSERT_TRUE(w->DevCtrl_RunClick(0, 0));
-    EXPECT_EQ(next().substr(0, 5), "FA 01");
-    TestSecs[0][0].store(120);
-    w->DevCtrl_TmrShowOn(0, 0);
-    EXPECT_EQ(next(), "FA 0A 00 02 00 00 00 00 08 F8");
+    const struct {
+        int secs;
+        const char *frame; // "" = none
+    } ticks[] = {
+        {59, ""},
+        {120, "FA 0A 00 02 00 00 00 00 08 F8"},
+        {120, ""},
+        {121, ""},
+        {179, ""},
+        {181, "FA 0A 00 03 00 00 00 00 09 F8"},
+        {182, ""},
+        {305, "FA 0A 00 05 00 00 00 00 0F F8"},
+        {360, "FA 0A 00 06 00 00 00 00 0C F8"},
+    };
+    // A new run counts anew, each time.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(w->DevCtrl_RunClick(0, 0));
+        EXPECT_EQ(next().substr(0, 5), "FA 01");
+        for (const auto &t : ticks) {
+            TestSecs[0][0].store(t.secs);
+            w->DevCtrl_TmrShowOn(0, 0);
+            if (*t.frame)
+                EXPECT_EQ(next(), t.frame) << t.secs;
+            else
+                expectNothingSent();
+        }
+    }
 
     // Two-channel devices never get the minutes.
     p.set_Dev2S(true);

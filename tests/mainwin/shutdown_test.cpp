@@ -100,7 +100,7 @@ TEST_F(Shutdown, CancelKeepsTheWindowTheTestsAndThePorts)
     EXPECT_EQ(wire(pty3), "");
     EXPECT_EQ(wire(pty4), "");
     EXPECT_NE(PortHandle[0], 0);
-    EXPECT_NE(TickId[0][0].load(), 0) << "the seconds counter keeps counting";
+    EXPECT_TRUE(TotalSecs[0][0].running()) << "the seconds counter keeps counting";
     // Asked again next time.
     ui.msgAnswers = {MrCancel};
     EXPECT_FALSE(w.close());
@@ -127,7 +127,7 @@ TEST_F(Shutdown, RunningTestsAreStoppedOnRequestThenEveryDeviceIsDisconnected)
     EXPECT_TRUE(released(4));
     for (int i = 0; i < 2; ++i)
         for (int c = 0; c < 2; ++c)
-            EXPECT_EQ(TickId[i][c].load(), 0) << "seconds counter " << i << "," << c;
+            EXPECT_FALSE(TotalSecs[i][c].running()) << "seconds counter " << i << "," << c;
     EXPECT_EQ(tray::iconOf(&w, 0), nullptr);
     EXPECT_FALSE(frmAboutForm().isLoaded());
     EXPECT_FALSE(w.isVisible());

@@ -74,7 +74,7 @@ TEST_F(Sweep, CurrentsStepFromC1ToC2AndTheResultFileHoldsOneLinePerStep)
 
     Running[0][0] = true;
     reading(0, "1.00", "3.50");
-    tick();  // the reading matches the set current: nothing sent
+    tick();  // the first level went with the start frame: nothing sent
     tick();  // 1.5 A from the second second on
     EXPECT_EQ(next(), "FA 07 00 96 00 50 00 00 C1 F8");
     reading(0, "1.50", "3.40");
@@ -82,9 +82,8 @@ TEST_F(Sweep, CurrentsStepFromC1ToC2AndTheResultFileHoldsOneLinePerStep)
     tick();
     EXPECT_EQ(next(), "FA 07 00 C8 00 50 00 00 9F F8");
     reading(0, "1.98", "3.30");
-    tick();  // the reading differs from 2.0 A at the step's first tick: set again
-    EXPECT_EQ(next(), "FA 07 00 C8 00 50 00 00 9F F8");
-    tick();  // 2.5 A would pass C2: stopped
+    tick();  // the reading differs from 2.0 A at the step's first tick: the level went once
+    tick();  // 2.5 A would pass C2: stopped, the next frame on the wire
     EXPECT_EQ(next(), Stop0);
     EXPECT_EQ(next(300), "");
     EXPECT_EQ(p().AutoCmd(), "Start");

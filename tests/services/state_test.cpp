@@ -1,4 +1,5 @@
 #include "common/ErrorCode.h"
+#include "common/HeldClock.h"
 #include "services/State.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,10 @@ void scribble()
         dev(i).PlotVMax = 9;
         for (int c = 0; c < ChnSlots; ++c) {
             Running[i][c] = true;
-            TestSecs[i][c].fetch_add(5);
+            TestSecs[i][c].store(5);
+            TestSecs[i][c].run();
             TotalSecs[i][c].store(99);
-            TickFlag[i][c] = 1;
-            TickId[i][c] = 4;
+            TotalSecs[i][c].run();
             RunStartPt[i][c] = 12;
             chan(i, c).BakName = QStringLiteral("x");
             chan(i, c).Mode = 2;
@@ -75,8 +76,8 @@ TEST(State, ProgramStartValues)
             EXPECT_FALSE(Running[i][c]);
             EXPECT_EQ(TestSecs[i][c].load(), 0);
             EXPECT_EQ(TotalSecs[i][c].load(), 0);
-            EXPECT_EQ(TickFlag[i][c].load(), 0);
-            EXPECT_EQ(TickId[i][c].load(), 0);
+            EXPECT_FALSE(TestSecs[i][c].running());
+            EXPECT_FALSE(TotalSecs[i][c].running());
             EXPECT_EQ(RunStartPt[i][c], 0);
             EXPECT_TRUE(chan(i, c).BakName.isEmpty());
             EXPECT_EQ(chan(i, c).Mode, 0);
@@ -129,4 +130,27 @@ TEST(State, IndexesOutsideTheTablesAreRefused)
     chan(10, 1).Vol = 1;
     EXPECT_EQ(DevType[10], 5);
     EXPECT_EQ(TestSecs[10][1].load(), 3);
+}
+
+TEST(State, ASlotPutBackHasItsSecondsCountersAsTheyWere)
+{
+    resetState();
+    test::HeldClock clock;
+    TestSecs[3][1].store(5);
+    TestSecs[3][1].run();
+    TotalSecs[3][1].store(40);
+    const SlotState saved = saveSlot(3);
+    clock.jump(2000);
+    TestSecs[3][1].store(100);
+    TestSecs[3][1].stop();
+    TotalSecs[3][1].store(0);
+    TotalSecs[3][1].run();
+    restoreSlot(3, saved);
+    // The test's counter runs on as it ran (the time since counts), the
+    // curve's stands where it stood.
+    EXPECT_TRUE(TestSecs[3][1].running());
+    EXPECT_EQ(TestSecs[3][1].load(), 7);
+    EXPECT_FALSE(TotalSecs[3][1].running());
+    EXPECT_EQ(TotalSecs[3][1].load(), 40);
+    resetState();
 }

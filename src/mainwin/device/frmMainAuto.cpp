@@ -137,10 +137,11 @@ void frmMain::DevCtrl_AutoTmrOn(int Index)
     if (!d.AutoOn)
         return;
     ::DevCtrl &p = DevCtrl(Index);
-    // The sweep's own channel, whatever the panel shows now.
+    // The sweep's own channel, whatever the panel shows now. Each level
+    // goes out once: the first with the start frame, each next one with
+    // its adjust frame below (a reading that has not caught up with it yet
+    // is no reason to send it again).
     const int chn = d.AutoChn;
-    if (d.AutoTick == 0 && num::single(num::val(p.tCur(chn))) != d.AutoCur)
-        RemoteSet(Index, d.AutoCur, chn);
     ++d.AutoTick;
     if (!Running[Index][chn]) {
         // The device stopped by itself: no stop frame.

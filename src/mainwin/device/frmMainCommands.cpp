@@ -10,6 +10,7 @@
 #include "services/Refusal.h"
 #include "services/StartRules.h"
 #include "services/State.h"
+#include "services/Timer.h"
 #include "mainwin/ResultColumns.h"
 #include "panel/DevCtrl.h"
 #include "platform/Grid.h"
@@ -76,7 +77,11 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
         TotalSecs[Index][chn].store(0);
     }
 
+    // The device counts its test from the start frame, which has just gone
+    // out: so do the run's seconds, and a fresh run's curve.
     TestSecs[Index][chn].store(0);
+    Timer::TickOn(Index, chn);
+    Timer::TickStart(Index, chn);
     resetRun(c);
     c.Run = RunPhase::Live;
 

@@ -102,6 +102,7 @@ void frmMain::startLink(int Index)
     w.silent = false;
     w.staleBytes = 0;
     w.frameStale = false;
+    w.lastReadMs = 0;
     w.logLooked = {};
     tmrComm(Index).start(PortHandle[Index]);
     for (int c = 0; c < 2; ++c) {

@@ -12,6 +12,7 @@
 #include "link/FrameReader.h"
 #include "link/ModelTable.h"
 #include "link/PortWatch.h"
+#include "platform/Clock.h"
 #include "services/Module3.h"
 #include "services/State.h"
 #include "services/Timer.h"
@@ -24,6 +25,29 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+
+namespace {
+
+// Every byte waiting in the port when called, in reads of at most 64 (a
+// program held back finds the frames of the whole hold), up to a bound
+// that no device's port holds. At least one read: a port that hung up has
+// nothing waiting, and the read finds out.
+std::vector<uint8_t> readWaiting(int32_t h)
+{
+    constexpr size_t MaxBytes = 1 << 16;
+    const size_t waiting = std::min(size_t(qx::COMM::InputWaiting(h)), MaxBytes);
+    std::vector<uint8_t> bytes;
+    do {
+        int32_t n = 0;
+        const std::vector<uint8_t> part = qx::COMM::ReadComm(h, n);
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), part.begin(), part.begin() + n);
+    } while (bytes.size() < waiting);
+    return bytes;
+}
+
+} // namespace
 
 void frmMain::tmrComm_Timer(int Index) { CommRecv(Index); }
 
@@ -48,14 +72,18 @@ void frmMain::CommRecv(int Index)
     if (h == 0)
         return;
     w.reading = true;
-    int32_t n = 0;
-    const std::vector<uint8_t> bytes = COMM::ReadComm(h, n);
-    if (n > 0)
-        RecvBytes(Index, std::span<const uint8_t>(bytes.data(), size_t(n)));
+    const std::vector<uint8_t> bytes = readWaiting(h);
+    const int64_t now = clockMs();
+    const int64_t from = w.lastReadMs;
+    if (!bytes.empty()) {
+        w.lastReadMs = now;
+        RecvBytes(Index, bytes, from, now);
+    }
     w.reading = false;
     if (PortHandle[Index] != h)
         return; // the link ended (or began anew) while the bytes were processed
     watch.release();
+    const size_t n = bytes.size();
     if (n == 0 && COMM::PortGone(h)) {
         portLost(Index);
         return;
@@ -66,14 +94,21 @@ void frmMain::CommRecv(int Index)
     watchSilence(Index);
 }
 
-void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes)
+void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromMs, int64_t toMs)
 {
     using namespace qx;
+    LinkWatch &w = link_.at(size_t(Index));
     try {
         DeviceState &d = dev(Index);
-        LinkWatch &w = link_.at(size_t(Index));
         const int32_t h = PortHandle[Index];
+        if (toMs == 0)
+            toMs = clockMs();
+        if (fromMs == 0 || fromMs > toMs)
+            fromMs = toMs;
+        const auto total = int64_t(bytes.size());
+        int64_t k = 0;
         for (const uint8_t b : bytes) {
+            ++k;
             // A frame that ends among the bytes waiting when a Continue went
             // out was sent before the device could answer it.
             w.frameStale = w.staleBytes > 0;
@@ -85,14 +120,18 @@ void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes)
                 if (!tmrRecv(Index).isActive())
                     tmrRecv(Index).start();
                 break;
-            case RxEvent::Frame:
+            case RxEvent::Frame: {
+                w.frameMs = fromMs + (toMs - fromMs) * k / total;
                 // A device that is not identified ends the read.
-                if (!takeFrame(Index, frameBytes(d.RxBuf)))
+                const bool taken = takeFrame(Index, frameBytes(d.RxBuf));
+                w.frameMs = 0;
+                if (!taken)
                     return;
                 // A frame's processing closed the link: the rest is not ours.
                 if (PortHandle[Index] != h)
                     return;
                 break;
+            }
             default:
                 // Bytes outside a frame and frames that fail their checks
                 // cost only themselves.
@@ -100,8 +139,15 @@ void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes)
             }
         }
     } catch (const std::exception &e) {
+        w.frameMs = 0;
         ErrLog(QStringLiteral("ErrComm"), QString::fromUtf8(e.what()));
     }
+}
+
+int64_t frmMain::readingMs(int Index) const
+{
+    const int64_t ms = link_.at(size_t(Index)).frameMs;
+    return ms != 0 ? ms : qx::clockMs();
 }
 
 bool frmMain::takeFrame(int Index, const qx::Frames::DevBytes &b)

@@ -32,8 +32,6 @@
 #include <cstdio>
 #include <limits>
 
-#include <sys/ioctl.h>
-
 using qx::curves::Curve;
 using qx::curves::curveSlot;
 
@@ -296,11 +294,7 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     ChannelState &c = chan(Index, chn);
     c.ContinuePending = true;
     c.IdleSinceContinue = 0;
-    int waiting = 0;
-    const int fd = COMM::PortDescriptor(PortHandle[Index]);
-    if (fd < 0 || ::ioctl(fd, FIONREAD, &waiting) != 0)
-        waiting = 0;
-    link_.at(size_t(Index)).staleBytes = waiting;
+    link_.at(size_t(Index)).staleBytes = COMM::InputWaiting(PortHandle[Index]);
 }
 
 void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
@@ -311,16 +305,12 @@ void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
     const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
     const QFileInfo file(path);
     const bool exists = file.exists();
-    // A device that ran on has counted the seconds since the log's last
-    // line too: the program's seconds since the log was last written, to
-    // the nearest whole one (the line was written somewhere within its
-    // second); none when the clock says the log is from the future.
-    int32_t away = 0;
-    if (exists) {
-        const qint64 ms = file.lastModified().msecsTo(QDateTime::currentDateTime());
-        const qint64 secs = (ms + secondMs() / 2) / secondMs();
-        away = int32_t(std::clamp<qint64>(secs, 0, std::numeric_limits<int32_t>::max() / 2));
-    }
+    // A device that ran on has counted the time since the log's last line
+    // was written too; none when the clock says the log is from the future.
+    int64_t awayMs = 0;
+    if (exists)
+        awayMs = std::clamp<qint64>(file.lastModified().msecsTo(QDateTime::currentDateTime()), 0,
+                                    qint64(std::numeric_limits<int32_t>::max() / 2) * secondMs());
     const std::optional<runlog::Contents> log = exists ? readRunLog(path) : std::nullopt;
     const ChannelState &c = chan(Index, chn);
     takeover::Facts facts;
@@ -329,8 +319,8 @@ void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
     facts.device = RunSettings{f.mode, f.setValue, f.limit, f.third};
     facts.count = Frames::rangeCapacity(f.capacity);
     facts.current = double(c.Cur);
-    facts.awaySecs = away;
-    if (takeover::ownsLog(facts) && resumeRun(Index, chn, *log, away))
+    facts.awaySecs = (awayMs + secondMs() / 2) / secondMs();
+    if (takeover::ownsLog(facts) && resumeRun(Index, chn, *log, awayMs))
         return;
 
     // Another test (or none recorded): a run of its own, as Run begins one,
@@ -387,7 +377,7 @@ void frmMain::lookForRunEndedAway(int Index, int chn)
                       .arg(written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QDir::toNativeSeparators(path)));
 }
 
-bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int32_t away)
+bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int64_t awayMs)
 {
     using namespace qx;
     ChannelState &c = chan(Index, chn);
@@ -454,9 +444,17 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     c.RunVolText = voltageReadout(Index, float(log.points.back().vol));
     c.LastLineSecs = t;
 
-    t += away;
-    TestSecs[Index][chn].store(t);
-    TotalSecs[Index][chn].store(t);
+    // The log's last line was written within its second: the run goes on
+    // from the middle of it, the device's time since then (a take-over)
+    // added, and counts from now, as the device does once the Continue
+    // below reaches it. Its minutes so far were sent before.
+    const double resumed = t + 0.5 + double(awayMs) / secondMs();
+    TestSecs[Index][chn].storeExact(resumed);
+    TotalSecs[Index][chn].storeExact(resumed);
+    Timer::TickOn(Index, chn);
+    Timer::TickStart(Index, chn);
+    c.MinutesSent = TestSecs[Index][chn].load() / 60;
+    t = TotalSecs[Index][chn].load();
     if (dev(Index).CurveMaxT < t)
         dev(Index).CurveMaxT = t;
     CurveAutoScale(Index);

@@ -87,10 +87,11 @@ bool frmMain::SendStop(int Index, int chn)
     });
 }
 
-bool frmMain::SendTime(int Index, int chn)
+bool frmMain::SendTime(int Index, int chn, int32_t minutes)
 {
     return trapped(QStringLiteral("ErrTim"), [&] {
-        const int32_t minutes = qx::num::idiv(qx::TestSecs[Index][chn].load(), 60);
+        if (minutes < 0)
+            minutes = qx::num::idiv(qx::TestSecs[Index][chn].load(), 60);
         CmdBuf buf = qx::Frames::commandFramePairs(chn, 0, qx::Frames::OpMinutes, minutes);
         return writeFrame(Index, buf);
     });

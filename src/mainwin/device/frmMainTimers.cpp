@@ -1,6 +1,7 @@
-// The panel's display and curve ticks of a channel (1000 ms each, on the
-// user-interface thread): the run time readout, the elapsed-minutes frame of
-// one-channel devices, and the device's curve time.
+// The panel's display and curve ticks of a channel (about once a second, on
+// the user-interface thread): the run time readout, the elapsed-minutes
+// frame of one-channel devices, and the device's curve time. The times they
+// show are read from the seconds counters, not counted by the ticks.
 #include "mainwin/frmMain.h"
 
 #include "services/State.h"
@@ -20,11 +21,14 @@ void frmMain::DevCtrl_TmrShowOn(int Index, int chn)
         ::DevCtrl &p = DevCtrl(Index);
         p.set_tTime(chn, text);
         // Two-channel devices never get the minutes; the last goes at 65520 s.
-        // Each minute goes once: a tick can come twice within one second
-        // of the counter (late behind a prompt, then on time).
+        // Each minute the run passes goes once, at the first tick that finds
+        // it passed: ticks come about once a second, not on the run's
+        // seconds, so one may come late or twice within a second, or miss
+        // one. A run's time that jumped over several (a program held back)
+        // sends the minute it is in, the others being past.
         ChannelState &c = chan(Index, chn);
         const int32_t minutes = T / 60;
-        if (!p.Dev2S() && T % 60 == 0 && T >= 1 && T < 65530 && minutes != c.MinutesSent && SendTime(Index, chn))
+        if (!p.Dev2S() && T < 65530 && minutes > c.MinutesSent && SendTime(Index, chn, minutes))
             c.MinutesSent = minutes;
     } catch (const std::exception &e) {
         ErrLog(QStringLiteral("ErrTmrShow"), QString::fromUtf8(e.what()));

@@ -85,7 +85,7 @@ void resetRun(ChannelState &c)
     c.LastLineSecs = -1;
     c.ContinuePending = false;
     c.IdleSinceContinue = 0;
-    c.CountAnswered = false;
+    c.Counted = false;
     c.EndVolText.clear();
     c.Run = RunPhase::None;
     c.Ran.reset();

@@ -177,8 +177,8 @@ struct ChannelState {
     int32_t LastLineSecs = -1; // s of the run's last reading (its run-log line); -1 = none yet
     bool ContinuePending = false; // the user's Continue went out and the device has not reported running since
     int IdleSinceContinue = 0;    // idle frames of the channel sent after that Continue reached the wire
-    bool CountAnswered = false;   // one of those frames carried the device's count (it ended the test)
-    QString EndVolText;           // the voltage readout of that frame: the test's cut-off
+    bool Counted = false;         // the device's own count came this run (a running frame's, or the end frame's)
+    QString EndVolText;           // the voltage readout of the idle frame after a Continue that carried it: the cut-off
     RunPhase Run = RunPhase::None; // the channel's run as the program follows it
     std::optional<RunSettings> Ran; // the settings the device last reported running with this run
     QString RanText;      // the result row's Mode cell for them

@@ -204,7 +204,7 @@ protected:
     // The device of type `type` (another model than "QM-16", for a test
     // of what it alone has), reporting once every `period` of its seconds,
     // each channel on the large cell.
-    void startDevice(int type = 21, int period = 1)
+    void startDevice(int type = 21, double period = 1)
     {
         sim::DevSimOptions o;
         o.home = home.path();

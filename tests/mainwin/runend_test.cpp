@@ -222,12 +222,23 @@ TEST_F(RunEnd, TheResultNamesTheSettingsTheDeviceRan)
 
 TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
 {
-    for (const bool count : {true, false}) {
-        SCOPED_TRACE(count ? "the end frame carries the count" : "the device gives no count");
+    const struct Case {
+        const char *what;
+        bool count;    // the frame that ends a test carries the count
+        double period; // s between reports: a quarter of a second reports
+                       // the test running between the Continue and its end
+    } cases[] = {
+        {"the end frame carries the count", true, 1},
+        {"the device gives no count", false, 1},
+        {"no count, a running frame between", false, 0.25},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const bool count = k.count;
         // 1.00 A down to 3.10 V on a cell of 12 mAh: the device reaches its
         // cut-off after about 11 mAh, 20 s of it while the program is
         // disconnected.
-        startDevice();
+        startDevice(21, k.period);
         sim->withDevice([&](sim::SimDevice &d) {
             d.channel(0).battery.capacityAh = 0.012;
             d.channel(0).battery.soc = 1;
@@ -247,7 +258,7 @@ TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
         ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
         const double endVolts = sim->channel(0).volts;
         const QStringList log = fileLines(QLatin1String(LogName));
-        RecordProperty(count ? "log with a count" : "log without a count",
+        RecordProperty(k.what,
                        (log.mid(log.size() - 3).join(" | ") + QStringLiteral("; device %1 mAh").arg(deviceMilliAh()))
                            .toStdString());
         ASSERT_GE(log.size(), 2);

@@ -218,10 +218,10 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
         // A count that lags behind the run log a Continue read never shows
         // less than the log's charge.
         c.Cap = std::max(c.Cap, c.CapFloor);
-        if (fresh) {
-            c.CountAnswered = true;
+        if (f.running() || f.capacity != 0)
+            c.Counted = true;
+        if (fresh)
             c.EndVolText = voltageReadout(Index, c.Vol);
-        }
     }
     c.Temp = !DevCtrl(Index).Dev2S() && !models::isUsbTester(T) ? float(f.temperature * 0.1) : 0.0f;
     if (models::isUsbTester(T)) {
@@ -365,17 +365,9 @@ void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
     // The device's voltage as it ended the test is the cut-off (the log's
     // last reading may be from long before, when the program went away):
     // the frame with its count has it, else the answer's own.
-    ChannelState &c = chan(Index, chn);
-    const QString cutoff = c.EndVolText.isEmpty() ? p.tVol(chn) : c.EndVolText;
-    const bool counted = c.CountAnswered || models::isUsbTester(DevType[Index]);
+    const ChannelState &c = chan(Index, chn);
     StopNotice = p.Dev2S() ? 0 : 1;
-    endRun(Index, chn, cutoff);
-    // A device that gave no count: the result is what the run log holds,
-    // not the whole test.
-    if (!counted && runFailures_.at(size_t(Index)).at(size_t(chn)) == 0)
-        tellRunRecord(Index, chn, QStringLiteral("Logged part only"),
-                      QStringLiteral("The device gave no count as the test ended: its result holds the part "
-                                     "the run log recorded, not the charge of the whole test"));
+    endRun(Index, chn, c.EndVolText.isEmpty() ? p.tVol(chn) : c.EndVolText);
     if (qx::tools::panelChannel(&p) == chn)
         SetRunState(true, Index);
     AdjButtonsCurDev();
@@ -388,6 +380,9 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     ::DevCtrl &p = DevCtrl(Index);
     c.ContinuePending = false;
     c.Run = RunPhase::None;
+    // A run resumed from its log that never got the device's own count
+    // (a device that gives none): its result is what the log holds.
+    const bool loggedOnly = c.LogSeconds && !c.Counted && !models::isUsbTester(DevType[Index]);
     // The run's seconds end here: a tick during the saves below (a slow
     // disk, a message box) would count past the end record.
     Timer::TickOff(Index, chn);
@@ -410,6 +405,10 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     }
     CurveGraph(Index).set_Size(true);
     Running[Index][chn] = false;
+    if (loggedOnly && runFailures_.at(size_t(Index)).at(size_t(chn)) == 0)
+        tellRunRecord(Index, chn, QStringLiteral("Logged part only"),
+                      QStringLiteral("The device gave no count of this test: its result holds the part the "
+                                     "run log recorded, not the charge of the whole test"));
 }
 
 void frmMain::watchSilence(int Index)

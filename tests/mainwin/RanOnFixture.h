@@ -7,6 +7,7 @@
 
 #include "DevSim.h"
 #include "common/Loopback.h"
+#include "common/ProcessWait.h"
 #include "common/ShortSecond.h"
 #include "platform/PeriodicTimer.h"
 #include "platform/Second.h"
@@ -43,18 +44,19 @@ public:
     HeldProgram(const HeldProgram &) = delete;
     HeldProgram &operator=(const HeldProgram &) = delete;
 
-    // The program said its test runs (the event loop brings its output).
-    bool running()
+    // Waits (with the event loop running) until the program says its
+    // panel shows the test running: it started, connected and, with run,
+    // started the test. A failure says what it did instead.
+    ::testing::AssertionResult waitRunning()
     {
-        while (proc_.canReadLine())
-            running_ = running_ || proc_.readLine().trimmed() == "running";
-        return running_;
+        waitUntil([this] { return running() || proc_.state() == QProcess::NotRunning; }, ProgramGuardMs);
+        return running() ? ::testing::AssertionSuccess() : programDidNot(proc_, "no \"running\"", ProgramGuardMs);
     }
     // Clicks the panel's "stop" or "cont" (Continue) in it.
     void click(const char *what)
     {
         proc_.write(QByteArray(what) + '\n');
-        proc_.waitForBytesWritten(5000);
+        proc_.waitForBytesWritten(ProgramGuardMs);
     }
     // Ends it as a crash or kill -9 does: SIGKILL, no stop, no disconnect,
     // nothing flushed; true once it is reaped, ended by the signal.
@@ -63,10 +65,17 @@ public:
         if (proc_.state() == QProcess::NotRunning)
             return false;
         ::kill(pid_t(proc_.processId()), SIGKILL);
-        return proc_.waitForFinished(10000) && proc_.exitStatus() == QProcess::CrashExit;
+        return ended(proc_) && proc_.exitStatus() == QProcess::CrashExit;
     }
 
 private:
+    // The program said its test runs (the event loop brings its output).
+    bool running()
+    {
+        while (proc_.canReadLine())
+            running_ = running_ || proc_.readLine().trimmed() == "running";
+        return running_;
+    }
     QProcess proc_;
     bool running_ = false;
 };

@@ -1,70 +1,46 @@
 // The program's command line as a user meets it: the exit code and what is
 // printed, from the real executable.
+#include "common/ProcessWait.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 namespace {
 
+using namespace qx;
+using test::Outcome;
+
 QString program() { return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/qx-tester"); }
 
-struct Outcome {
-    int code = -1;
-    QString out, err;
-};
-
 // Runs the program as over ssh or from a script: no display, no Wayland
-// session, the platform chosen by Qt (or `platform` when given). All the
-// runs of a batch go at once, so a loaded machine gives them its time
-// together rather than one after the other; a run still going when the
-// watchdog ends the batch (one that would open the window) shows as code
-// -1. The watchdog is for a run that never ends: it leaves the test's own
-// time limit room.
+// session, the platform chosen by Qt (or `platform` when given), all the
+// runs of a batch at once. A run that would open the window never ends:
+// it shows as code -1 once the guard has passed.
 struct Invocation {
     QStringList args;
     QString platform;
 };
 
-std::vector<Outcome> runAll(const std::vector<Invocation> &runs, int watchdogMs = 90000)
+std::vector<Outcome> runAll(const std::vector<Invocation> &runs)
 {
-    std::vector<std::unique_ptr<QProcess>> procs;
-    for (const Invocation &run : runs) {
-        auto p = std::make_unique<QProcess>();
+    std::vector<QStringList> args;
+    for (const Invocation &run : runs)
+        args.push_back(run.args);
+    return test::runAll(program(), args, [&runs](QProcess &p, size_t i) {
         auto env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        if (!run.platform.isEmpty())
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), run.platform);
-        p->setProcessEnvironment(env);
-        p->start(program(), run.args);
-        procs.push_back(std::move(p));
-    }
-    QDeadlineTimer watchdog(watchdogMs);
-    std::vector<Outcome> out;
-    for (auto &p : procs) {
-        Outcome r;
-        if (!p->waitForFinished(int(std::max<qint64>(watchdog.remainingTime(), 1)))) {
-            p->kill();
-            p->waitForFinished();
-        } else {
-            r.code = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -2;
-            r.out = QString::fromLocal8Bit(p->readAllStandardOutput());
-            r.err = QString::fromLocal8Bit(p->readAllStandardError());
-        }
-        out.push_back(r);
-    }
-    return out;
+        if (!runs[i].platform.isEmpty())
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), runs[i].platform);
+        p.setProcessEnvironment(env);
+    });
 }
 
 TEST(CommandLine, HelpAndVersionPrintAndEndWithoutADisplay)
@@ -150,11 +126,8 @@ TEST(CommandLine, QtsOwnOptionsAndTheHomeFolderStartTheProgram)
     p.setProcessEnvironment(env);
     // -display belongs to the X11 plugin: another platform leaves it unused.
     p.start(program(), {"-platform", "offscreen", "-reverse", "-style", "fusion", "-display", ":99", "--home", dir});
-    ASSERT_TRUE(p.waitForStarted());
     // The running program makes its settings file in the folder given.
-    for (int i = 0; i < 400 && !QFile::exists(dir + "/qx.ini"); ++i)
-        QThread::msleep(50);
-    EXPECT_TRUE(QFile::exists(dir + "/qx.ini"));
+    EXPECT_TRUE(test::madeFile(p, dir + "/qx.ini"));
     EXPECT_EQ(p.state(), QProcess::Running);
     p.terminate();
     if (!p.waitForFinished(10000))

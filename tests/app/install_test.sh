@@ -45,11 +45,14 @@ env -u QX_HOME -u XDG_DATA_HOME -u DISPLAY HOME="$home" QT_QPA_PLATFORM=offscree
   XDG_RUNTIME_DIR="$home" "${run[@]}" "$prefix/bin/qx-tester" >"$work/out.txt" 2>&1 &
 pid=$!
 ini=$home/.local/share/qx-tester/qx.ini
-for _ in $(seq 400); do
-  [ -s "$ini" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$work/out.txt" >&2; fail "the installed program ended"; }
-  sleep 0.05
+# Until the program has written its settings file or has ended; the guard
+# (90 s, as tests/common/ProcessWait.h) only stops a program that hangs.
+guard=$((SECONDS + 90))
+until [ -s "$ini" ]; do
+  kill -0 "$pid" 2>/dev/null || [ -s "$ini" ] ||
+    { cat "$work/out.txt" >&2; fail "the installed program ended without writing $ini"; }
+  [ "$SECONDS" -lt "$guard" ] || { cat "$work/out.txt" >&2; fail "no settings file in $ini after 90 s"; }
+  sleep 0.02
 done
-[ -s "$ini" ] || { cat "$work/out.txt" >&2; fail "no settings file in $ini"; }
 [ ! -e "$prefix/bin/qx.ini" ] || fail "settings written beside the installed program"
 echo "installed program keeps its settings in $ini"

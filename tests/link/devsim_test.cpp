@@ -1,6 +1,7 @@
 // The simulated device: its behaviour as a device (frames, tests that end,
 // commands), its faults on the wire, its link in the ports folder, its
 // command language and the qx-devsim program.
+#include "common/ProcessWait.h"
 #include "common/TempHome.h"
 #include "link/COMM.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 using namespace qx;
 using namespace qx::Frames;
@@ -518,13 +520,16 @@ TEST(DevSim, ProgramRefusesNumbersOutOfRange)
         {{"--badsum", "1e12"}, "--badsum"},  {{"--noise", "x"}, "--noise"},
         {{"--jitter", "-1"}, "--jitter"},    {{"--jitter", "1001"}, "--jitter"},
     };
-    for (const Case &c : cases) {
-        QProcess p;
-        p.start(devsimProgram(), base + c.args);
-        ASSERT_TRUE(p.waitForFinished(10000)) << c.args.join(' ').toStdString() << " was taken";
-        EXPECT_EQ(p.exitCode(), 2) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(p.readAllStandardError().contains(c.option)) << c.args.join(' ').toStdString();
-        EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+    std::vector<QStringList> runs;
+    for (const Case &c : cases)
+        runs.push_back(base + c.args);
+    const std::vector<test::Outcome> outcomes = test::runAll(devsimProgram(), runs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(cases[i].args.join(' ').toStdString());
+        const test::Outcome &r = outcomes[i];
+        EXPECT_EQ(r.code, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(cases[i].option)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
     }
     EXPECT_FALSE(QFileInfo(home.file("ports/COM3")).isSymLink());
 }
@@ -535,19 +540,15 @@ TEST(DevSim, ProgramEndsOnSigtermAtFullSpeed)
     QProcess p;
     p.start(devsimProgram(),
             {"--home", home.path(), "--com", "5", "--type", "17", "--rate", "1000", "--speed", "10000"});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(p.waitForReadyRead(10000));
-    p.readLine();
+    QString line;
+    ASSERT_TRUE(test::nextLine(p, line)) << "its terminal";
     p.write("speed inf\nspeed 10000\n");
-    auto line = [&p] {
-        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
-        }
-        return QString::fromLocal8Bit(p.readLine()).trimmed();
-    };
-    EXPECT_TRUE(line().startsWith("error: speed")) << "speed inf";
-    EXPECT_EQ(line(), "ok");
+    ASSERT_TRUE(test::nextLine(p, line)) << "speed inf";
+    EXPECT_TRUE(line.startsWith("error: speed")) << line.toStdString();
+    ASSERT_TRUE(test::nextLine(p, line)) << "speed 10000";
+    EXPECT_EQ(line, "ok");
     ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(10000)) << "SIGTERM did not end it";
+    ASSERT_TRUE(test::ended(p)) << "SIGTERM did not end it";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(home.file("ports/COM5")).isSymLink());
@@ -560,14 +561,13 @@ TEST(DevSim, ProgramRunsUntilSignalled)
 
     QProcess bad;
     bad.start(exe, {"--home", home.path(), "--com", "3"});
-    ASSERT_TRUE(bad.waitForFinished(5000));
+    ASSERT_TRUE(test::ended(bad));
     EXPECT_EQ(bad.exitCode(), 2);
 
     QProcess p;
     p.start(exe, {"--home", home.path(), "--com", "9", "--type", "26", "--firmware", "320", "--rate", "10"});
-    ASSERT_TRUE(p.waitForStarted(5000));
-    ASSERT_TRUE(p.waitForReadyRead(5000));
-    const QString slave = QString::fromLocal8Bit(p.readLine()).trimmed();
+    QString slave;
+    ASSERT_TRUE(test::nextLine(p, slave)) << "its terminal";
     EXPECT_TRUE(slave.startsWith("/dev/"));
     EXPECT_EQ(QFileInfo(home.file("ports/COM9")).symLinkTarget(), slave);
 
@@ -575,23 +575,22 @@ TEST(DevSim, ProgramRunsUntilSignalled)
     ASSERT_NE(h, 0);
     qx::COMM::WriteComm(h, commandFrame(0, 0, OpConnect));
     PortWatch port(h);
-    const Watched w = port.watch(3, 5000);
+    // The program answers the connect frame: three frames at ten a second.
+    const Watched w = port.watch(3, test::ProgramGuardMs);
     ASSERT_EQ(w.frames.size(), 3u);
     EXPECT_EQ(decode(w.frames[0]).typeCode, 26);
     EXPECT_EQ(decode(w.frames[0]).setValue, 320);
     qx::COMM::CloseComm(h);
 
     p.write("status\nbadsum x\n");
-    auto line = [&p] {
-        while (!p.canReadLine() && p.waitForReadyRead(5000)) {
-        }
-        return QString::fromLocal8Bit(p.readLine()).trimmed();
-    };
-    EXPECT_TRUE(line().startsWith("connected=1")) << "status";
-    EXPECT_TRUE(line().startsWith("error")) << "bad command";
+    QString line;
+    ASSERT_TRUE(test::nextLine(p, line)) << "status";
+    EXPECT_TRUE(line.startsWith("connected=1")) << line.toStdString();
+    ASSERT_TRUE(test::nextLine(p, line)) << "bad command";
+    EXPECT_TRUE(line.startsWith("error")) << line.toStdString();
 
     ::kill(pid_t(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(5000));
+    ASSERT_TRUE(test::ended(p)) << "SIGTERM did not end it";
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(home.file("ports/COM9")).isSymLink());

@@ -7,6 +7,7 @@
 
 #include "DevSim.h"
 #include "common/Loopback.h"
+#include "common/ProcessWait.h"
 #include "common/ShortSecond.h"
 #include "platform/Clock.h"
 #include "platform/PeriodicTimer.h"
@@ -45,18 +46,19 @@ public:
     HeldProgram(const HeldProgram &) = delete;
     HeldProgram &operator=(const HeldProgram &) = delete;
 
-    // The program said its test runs (the event loop brings its output).
-    bool running()
+    // Waits (with the event loop running) until the program says its
+    // panel shows the test running: it started, connected and, with run,
+    // started the test. A failure says what it did instead.
+    ::testing::AssertionResult waitRunning()
     {
-        while (proc_.canReadLine())
-            running_ = running_ || proc_.readLine().trimmed() == "running";
-        return running_;
+        waitUntil([this] { return running() || proc_.state() == QProcess::NotRunning; }, ProgramGuardMs);
+        return running() ? ::testing::AssertionSuccess() : programDidNot(proc_, "no \"running\"", ProgramGuardMs);
     }
     // Clicks the panel's "stop" or "cont" (Continue) in it.
     void click(const char *what)
     {
         proc_.write(QByteArray(what) + '\n');
-        proc_.waitForBytesWritten(5000);
+        proc_.waitForBytesWritten(ProgramGuardMs);
     }
     // Stops it (SIGSTOP: nothing of it runs, as on a machine that holds it
     // back) or lets it go on (SIGCONT).
@@ -68,10 +70,17 @@ public:
         if (proc_.state() == QProcess::NotRunning)
             return false;
         ::kill(pid_t(proc_.processId()), SIGKILL);
-        return proc_.waitForFinished(10000) && proc_.exitStatus() == QProcess::CrashExit;
+        return ended(proc_) && proc_.exitStatus() == QProcess::CrashExit;
     }
 
 private:
+    // The program said its test runs (the event loop brings its output).
+    bool running()
+    {
+        while (proc_.canReadLine())
+            running_ = running_ || proc_.readLine().trimmed() == "running";
+        return running_;
+    }
     QProcess proc_;
     bool running_ = false;
 };

@@ -319,7 +319,8 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
     startDevice();
     home.write(QStringLiteral("qx.ini"), DefaultIni); // as open() writes it
     auto held = std::make_unique<HeldProgram>(home.path(), true);
-    ASSERT_TRUE(waitFor([&] { return held->running() && lastLogSecond() >= 1; }));
+    ASSERT_TRUE(held->waitRunning());
+    ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 1; }));
     pass(15);
     double before = 0; // the run log behind the device when the program went
     for (int round = 1; round <= 2; ++round) {
@@ -336,9 +337,8 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
             // Started again, the program takes the test over, and is killed
             // in its turn a while later.
             held = std::make_unique<HeldProgram>(home.path(), false);
-            ASSERT_TRUE(waitFor([&] {
-                return held->running() && sent(Frames::OpContinue) && lastLogSecond() > logged;
-            }));
+            ASSERT_TRUE(held->waitRunning());
+            ASSERT_TRUE(waitFor([&] { return sent(Frames::OpContinue) && lastLogSecond() > logged; }));
             EXPECT_NEAR(behind(), before, SecsMargin);
             pass(5);
         }

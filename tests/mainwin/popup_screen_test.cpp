@@ -2,6 +2,8 @@
 // shows the pop-up on an X server of the test's own (Xvfb) and the test
 // reads the window's opacity property back from that server over a
 // connection of its own, after each step of the fade.
+#include "common/ProcessWait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -31,25 +33,25 @@ public:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty())
             return;
+        installed_ = true;
         // -displayfd: the server takes a free display number and tells it.
         proc_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
                            QStringLiteral("tcp")});
-        QDeadlineTimer deadline(30000);
-        QByteArray out;
-        while (!out.contains('\n') && !deadline.hasExpired() && proc_.state() != QProcess::NotRunning) {
-            proc_.waitForReadyRead(200);
-            out += proc_.readAllStandardOutput();
-        }
+        QString out;
+        const ::testing::AssertionResult told = qx::test::nextLine(proc_, out);
         bool ok = false;
-        const int number = out.trimmed().toInt(&ok);
-        if (!ok)
+        const int number = out.toInt(&ok);
+        if (!told || !ok) {
+            problem_ = told ? "Xvfb told no display number: " + out.toStdString() : told.message();
             return;
+        }
         display_ = QStringLiteral(":%1").arg(number);
         conn_ = xcb_connect(display_.toLatin1().constData(), nullptr);
         if (xcb_connection_has_error(conn_)) {
             xcb_disconnect(conn_);
             conn_ = nullptr;
+            problem_ = "no connection to the X server on " + display_.toStdString();
             return;
         }
         const char name[] = "_NET_WM_WINDOW_OPACITY";
@@ -59,6 +61,8 @@ public:
             opacityAtom_ = a->atom;
             std::free(a);
         }
+        if (opacityAtom_ == XCB_ATOM_NONE)
+            problem_ = "the X server gave no opacity property";
     }
     ~XServer()
     {
@@ -69,7 +73,11 @@ public:
             proc_.kill();
         proc_.waitForFinished(5000);
     }
+    // Xvfb is installed; whether its server runs is ready().
+    bool installed() const { return installed_; }
     bool ready() const { return conn_ && opacityAtom_ != XCB_ATOM_NONE; }
+    // Why the server is not ready.
+    const std::string &problem() const { return problem_; }
     QString display() const { return display_; }
 
     // The window's opacity property as the server holds it; nothing when the
@@ -85,11 +93,12 @@ public:
         return v;
     }
 
-    // Waits (generously) until the window's opacity is `want`; the last value
-    // read otherwise.
-    std::optional<uint32_t> awaitOpacity(uint32_t window, uint32_t want, int ms = 10000) const
+    // Waits until the window's opacity is `want` (the pop-up's program
+    // sends it to the server when it next runs its event loop); the last
+    // value read once the guard has passed.
+    std::optional<uint32_t> awaitOpacity(uint32_t window, uint32_t want) const
     {
-        QDeadlineTimer deadline(ms);
+        QDeadlineTimer deadline(qx::test::ProgramGuardMs);
         std::optional<uint32_t> v;
         do {
             v = opacity(window);
@@ -102,6 +111,8 @@ public:
 
 private:
     QProcess proc_;
+    bool installed_ = false;
+    std::string problem_;
     QString display_;
     xcb_connection_t *conn_ = nullptr;
     xcb_atom_t opacityAtom_ = XCB_ATOM_NONE;
@@ -121,9 +132,9 @@ public:
         proc_.start(QCoreApplication::applicationDirPath() + QStringLiteral("/mainwin_mainwin_demo"),
                     held ? QStringList{QStringLiteral("popup"), QStringLiteral("held")}
                          : QStringList{QStringLiteral("popup")});
-        const QString first = line();
-        if (first.startsWith(QLatin1String("window ")))
-            window_ = first.mid(7).toUInt();
+        first_ = line();
+        if (first_.startsWith(QLatin1String("window ")))
+            window_ = first_.mid(7).toUInt();
     }
     ~PopupProgram()
     {
@@ -137,8 +148,10 @@ public:
         }
     }
     uint32_t window() const { return window_; }
+    // What it said first ("window <id>"), or why it said nothing.
+    std::string first() const { return first_.toStdString(); }
 
-    // Sends one command and returns its answer.
+    // Sends one command and returns its answer, or why none came.
     QString command(const char *cmd)
     {
         proc_.write(QByteArray(cmd) + '\n');
@@ -149,12 +162,12 @@ public:
 private:
     QString line()
     {
-        QDeadlineTimer deadline(30000);
-        while (!proc_.canReadLine() && !deadline.hasExpired() && proc_.state() != QProcess::NotRunning)
-            proc_.waitForReadyRead(200);
-        return QString::fromLatin1(proc_.readLine()).trimmed();
+        QString l;
+        const ::testing::AssertionResult told = qx::test::nextLine(proc_, l);
+        return told ? l : QString::fromStdString(told.message());
     }
     QProcess proc_;
+    QString first_;
     uint32_t window_ = 0;
 };
 
@@ -164,8 +177,9 @@ protected:
     static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override
     {
-        if (!server_->ready())
+        if (!server_->installed())
             GTEST_SKIP() << "no X server (Xvfb) to show the pop-up on";
+        ASSERT_TRUE(server_->ready()) << server_->problem();
     }
     static std::unique_ptr<XServer> server_;
 };
@@ -176,7 +190,7 @@ std::unique_ptr<XServer> PopupOnScreen::server_;
 TEST_F(PopupOnScreen, EveryFadeStepReachesTheWindowSystem)
 {
     PopupProgram popup(server_->display(), true);
-    ASSERT_NE(popup.window(), 0u);
+    ASSERT_NE(popup.window(), 0u) << popup.first();
     // The pop-up is shown invisible; each step shows on the screen: up to
     // 200 of 255, then down again after a click.
     EXPECT_EQ(server_->awaitOpacity(popup.window(), Opacity0), Opacity0);
@@ -203,6 +217,6 @@ TEST_F(PopupOnScreen, TheTimedFadeInShowsThePopupAtTwoHundred)
     // Nothing else happens on this display: the timer's steps alone must
     // bring the window to its final opacity.
     PopupProgram popup(server_->display(), false);
-    ASSERT_NE(popup.window(), 0u);
-    EXPECT_EQ(server_->awaitOpacity(popup.window(), Opacity200, 20000), Opacity200);
+    ASSERT_NE(popup.window(), 0u) << popup.first();
+    EXPECT_EQ(server_->awaitOpacity(popup.window(), Opacity200), Opacity200);
 }

@@ -287,7 +287,7 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     });
     home.write(QStringLiteral("qx.ini"), DefaultIni);
     auto held = std::make_unique<HeldProgram>(home.path(), true);
-    ASSERT_TRUE(waitFor([&] { return held->running(); }));
+    ASSERT_TRUE(held->waitRunning());
     // Its log's last word: the result file saved.
     ASSERT_TRUE(waitFor([&] {
         return !sim->channel(0).running && dataFiles().size() == 1 &&
@@ -351,7 +351,8 @@ TEST_F(TakeOver, ACrashAfterStopAndContinueKeepsTheWholeCharge)
         sim->withDevice([](sim::SimDevice &d) { d.setCountsAgainOnContinue(true); });
         home.write(QStringLiteral("qx.ini"), DefaultIni);
         auto held = std::make_unique<HeldProgram>(home.path(), true);
-        ASSERT_TRUE(waitFor([&] { return held->running() && lastLogSecond() >= 1; }));
+        ASSERT_TRUE(held->waitRunning());
+        ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 1; }));
         pass(30);
         held->click("stop");
         ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running; }));
@@ -535,7 +536,8 @@ TEST_F(TakeOver, ALogMovedAwayMidTestStillHeadsTheRunAndTheResultKeepsItsSeconds
     startDevice();
     home.write(QStringLiteral("qx.ini"), DefaultIni);
     auto held = std::make_unique<HeldProgram>(home.path(), true);
-    ASSERT_TRUE(waitFor([&] { return held->running() && lastLogSecond() >= 1; }));
+    ASSERT_TRUE(held->waitRunning());
+    ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 1; }));
     pass(20);
     ASSERT_TRUE(QFile::rename(home.file(QLatin1String(LogName)), home.file(QStringLiteral("kept.bak"))));
     const QStringList kept = fileLines(QStringLiteral("kept.bak"));

@@ -3,6 +3,8 @@
 // The test runs this program once more with a probe that leaks there and
 // reads the child's exit code and report. Without the sanitizer there is no
 // leak check, and the test is skipped.
+#include "common/ProcessWait.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -77,7 +79,7 @@ TEST(LeakCheck, LeaksUnderQtAreReported)
     env.insert("QX_LEAK_PROBE", "1");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=LeakCheck.Probe"});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_TRUE(qx::test::ended(child));
     const QByteArray report = child.readAllStandardError() + child.readAllStandardOutput();
     EXPECT_NE(child.exitCode(), 0) << report.toStdString();
     EXPECT_TRUE(report.contains("LeakSanitizer: detected memory leaks")) << report.toStdString();

@@ -256,7 +256,8 @@ TEST_F(RunTime, AProgramStoppedFifteenSecondsLosesNoneOfTheDevicesTimeNorItsRead
     startDevice();
     home.write(QStringLiteral("qx.ini"), DefaultIni);
     test::HeldProgram held(home.path(), true);
-    ASSERT_TRUE(waitFor([&] { return held.running() && lastLogSecond() >= 1; }));
+    ASSERT_TRUE(held.waitRunning());
+    ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 1; }));
     pass(10);
     const size_t before = logSeconds().size();
     held.hold(true);

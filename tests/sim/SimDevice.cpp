@@ -150,6 +150,9 @@ void SimDevice::startTest(SimChannel &c, const SimCommand &cmd, bool fresh)
         c.energyWh = 0;
         c.testSecs = 0;
     }
+    // A test whose end has come already (a cell at its cut-off, its time
+    // up) ends at once: its first frame is the one that ends it.
+    step(c, 0);
 }
 
 void SimDevice::endTest(SimChannel &c, const char *reason)

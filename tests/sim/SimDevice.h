@@ -24,6 +24,9 @@
 //  - elapsed minutes (op 10) are remembered; a resistance test (op 9) puts
 //    the voltage drop I x R (mV) into the capacity field of the next idle
 //    frames; calibration frames (op 4) are only recorded.
+//  - a start or continue whose end has come already (the cut-off reached,
+//    the time up) ends the test at once, before any frame reports it
+//    running.
 //  - discharge modes ("D-CC", "D-CP", "D-CV") end at the cut-off voltage
 //    (limit / VolScale), an empty battery or the time limit (third value in
 //    minutes, 0 = none); charge modes end when the battery is full or, for

@@ -429,7 +429,10 @@ TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
     EXPECT_TRUE(dataFiles().isEmpty());
 
     // Continue, as a user who sees the old curve does: the device is at
-    // its cut-off and ends at once; so does the run, with its count.
+    // its cut-off and ends at once; so does the run, with its count (from
+    // the frame that ends the test: the parameter frames of the connect
+    // frames, which hold the device's last count, are over).
+    sim->withDevice([](sim::SimDevice &d) { d.channel(0).pendingParams = 0; });
     sim->clearCommands();
     button(0, "cmdCont")->click();
     ASSERT_TRUE(waitFor([&] { return sent(Frames::OpContinue) && dataFiles().size() == 1; }));

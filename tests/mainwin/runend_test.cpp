@@ -254,6 +254,9 @@ TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
 
         clickConnect();
         ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 5).empty(); }));
+        // The parameter frames of every connect frame are over: they hold
+        // the device's last count, which is no answer.
+        sim->withDevice([](sim::SimDevice &d) { d.channel(0).pendingParams = 0; });
         button(0, "cmdCont")->click();
         ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
         const double endVolts = sim->channel(0).volts;

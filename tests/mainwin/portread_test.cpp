@@ -2,7 +2,7 @@
 // button to a pseudo-terminal reads what the far end writes when it comes,
 // in whatever pieces it comes, and learns of a hang-up also when a command
 // it writes is the first to meet it.
-#include "LinkFixture.h"
+#include "PtyLinkFixture.h"
 
 #include "common/Loopback.h"
 #include "link/PortWatch.h"
@@ -13,23 +13,12 @@ using test::devFrame;
 
 namespace {
 
-class PortRead : public test::LinkFixture {
+class PortRead : public test::PtyLinkFixture {
 protected:
-    void SetUp() override
-    {
-        LinkFixture::SetUp();
-        ASSERT_TRUE(pty.ok());
-        open();
-        choosePort(0, 3);
-        clickConnect();
-        ASSERT_EQ(test::hexText(pty.read(10)).toStdString(), "FA 05 00 00 00 00 00 00 05 F8");
-    }
     // Type 21 (one channel, "D-CC"): an idle data frame at mv millivolts.
     static Bytes idle(int32_t mv) { return devFrame(0, 21, {0, mv, 0, 250, 100, 350, 0}); }
     QString tVol() const { return w->DevCtrl(0).tVol(0); }
     bool shows(const QString &v) { return test::waitUntil([&] { return tVol() == v; }, 5000); }
-
-    test::RawPty pty{home.path(), 3};
 };
 
 } // namespace

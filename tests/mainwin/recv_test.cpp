@@ -3,7 +3,7 @@
 // them, one read at a time) carry frames split across reads, several frames,
 // noise and faulty frames; what the tab shows and writes afterwards, and the
 // commands it puts on the wire.
-#include "LinkFixture.h"
+#include "PtyLinkFixture.h"
 
 #include "common/FullDisk.h"
 #include "link/COMM.h"
@@ -25,22 +25,10 @@ using test::devFrame;
 
 namespace {
 
-class Recv : public test::LinkFixture {
+class Recv : public test::PtyLinkFixture {
 protected:
-    void SetUp() override
-    {
-        LinkFixture::SetUp();
-        ASSERT_TRUE(pty.ok());
-        open();
-        choosePort(0, 3);
-        clickConnect();
-        ASSERT_EQ(wire(), "FA 05 00 00 00 00 00 00 05 F8");
-    }
-
     // One read of the port as the receive routine takes it.
     void read(const Bytes &b, int Index = 0) { w->RecvBytes(Index, b); }
-    // The next command frame the tab wrote ("" when none came in timeoutMs).
-    std::string wire(int timeoutMs = 3000) { return test::hexText(pty.read(10, timeoutMs)).toStdString(); }
 
     // Type 21 (one channel, "D-CC" only, no temperature): an idle data
     // frame at mv millivolts with the device's settings 1.00 A and 3.50 V.
@@ -98,8 +86,6 @@ protected:
             QThread::msleep(1);
         }
     }
-
-    test::RawPty pty{home.path(), 3};
 };
 
 } // namespace

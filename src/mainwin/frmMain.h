@@ -485,6 +485,9 @@ public:
     // silenceMs() after its last valid frame is shown as not replying until
     // its frames come again.
     void CommRecv(int Index);
+    // A start or Continue went out now: what is read from here on came
+    // after it (a reading of the run is not placed before its start).
+    void answersFromNow(int Index);
     // 5000 ms in the program; tests shorten it rather than wait for it.
     int silenceMs() const { return silenceMs_; }
     void setSilenceMs(int ms) { silenceMs_ = ms; }
@@ -620,7 +623,10 @@ private:
         // frames they end were sent before the device could answer it.
         int64_t staleBytes = 0;
         bool frameStale = false;  // the frame being processed is one of them
-        int64_t lastReadMs = 0;   // clock time of the last read that brought bytes; 0 = none since Connect
+        // Clock time since which the bytes waiting came: the last read that
+        // brought bytes, or a later start or Continue (the device's answers
+        // come after it went out); 0 = none since Connect.
+        int64_t lastReadMs = 0;
         int64_t frameMs = 0;      // clock time of the frame being processed; 0 = none
         std::array<bool, 2> logLooked{}; // lookForRunEndedAway ran for the channel since Connect
     };

@@ -118,6 +118,22 @@ TEST_F(HeldBack, ReadingsThatQueuedWhileTheProgramWasHeldBackAreSpreadOverTheHol
     EXPECT_EQ(logLines().last(), "10\t01.00\t3.880");
 }
 
+TEST_F(HeldBack, ReadingsReadLateAfterTheStartAreOfTheRunNotBeforeIt)
+{
+    // The last read was 3 s before the start; the device's first two
+    // readings come in the two seconds after it and are read together:
+    // they were taken after the start frame went out, over those two
+    // seconds, not over the five since that read.
+    arrive(idle(3960));
+    w->CommRecv(0);
+    pass(3);
+    run();
+    pass(2);
+    arrive(cat(running(3900), running(3899)));
+    w->CommRecv(0);
+    EXPECT_EQ(logLines(), QStringList({"1\t01.00\t3.900", "2\t01.00\t3.899"}));
+}
+
 TEST_F(HeldBack, ARunsSecondsCountFromItsStartFrameToTheDevicesEnd)
 {
     // Max Time 2 minutes: the device counts from the start frame and ends

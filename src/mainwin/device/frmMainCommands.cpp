@@ -27,6 +27,7 @@ bool frmMain::DevCtrl_RunClick(int Index, int chn)
     // leaves the panel, the chart, the counters and the run log as they are.
     if (!SendStart(Index, chn, Frames::OpStart))
         return false;
+    answersFromNow(Index);
     beginRun(Index, chn, DevCtrl(Index).tVol(chn));
     return true;
 }

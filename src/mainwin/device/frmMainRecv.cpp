@@ -93,6 +93,11 @@ void frmMain::CommRecv(int Index)
         watch.rest(PortWatch::PollMs);
     watchSilence(Index);
 }
+void frmMain::answersFromNow(int Index)
+{
+    LinkWatch &w = link_.at(size_t(Index));
+    w.lastReadMs = std::max(w.lastReadMs, qx::clockMs());
+}
 
 void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromMs, int64_t toMs)
 {

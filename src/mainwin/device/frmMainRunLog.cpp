@@ -295,6 +295,7 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     c.ContinuePending = true;
     c.IdleSinceContinue = 0;
     link_.at(size_t(Index)).staleBytes = COMM::InputWaiting(PortHandle[Index]);
+    answersFromNow(Index);
 }
 
 void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)

@@ -257,8 +257,16 @@ TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
         // The parameter frames of every connect frame are over: they hold
         // the device's last count, which is no answer.
         sim->withDevice([](sim::SimDevice &d) { d.channel(0).pendingParams = 0; });
+        // Boxes as a program started anew may show them (a parameter frame
+        // identified the device): the Continue still carries the run's
+        // settings, as its log holds them.
+        w->DevCtrl(0).set_tSval(0, QStringLiteral("00.00"));
+        w->DevCtrl(0).set_tSlmt(0, QStringLiteral("00.00"));
         button(0, "cmdCont")->click();
+        // (A Continue of zeros starts a test of 0 A that never ends.)
         ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
+        EXPECT_EQ(sim->channel(0).setVal, 100);
+        EXPECT_EQ(sim->channel(0).setLmt, 310);
         const double endVolts = sim->channel(0).volts;
         const QStringList log = fileLines(QLatin1String(LogName));
         RecordProperty(k.what,

@@ -467,6 +467,17 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     c.LogSeconds = true;
     c.Run = RunPhase::Live;
     resetRunFailures(Index, chn);
+    // The Continue carries the settings the run ran, as its log holds them:
+    // a program started anew shows in its boxes only what identified the
+    // device (nothing, when that was a parameter frame), and a Continue of
+    // zeros would start a test of 0 A without an end.
+    if (log.settings) {
+        c.Mode = log.settings->mode;
+        c.SetVal = log.settings->set;
+        c.SetLmt = log.settings->limit;
+        c.SetTim = log.settings->third;
+        ShowModeFields(Index, chn);
+    }
     SendStart(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8);
     SetRunState(false, Index);
     AdjButtonsFor(Index, false);

@@ -220,6 +220,32 @@ TEST_F(RunEnd, TheResultNamesTheSettingsTheDeviceRan)
     EXPECT_EQ(line(stop(), QStringLiteral("Mode:")), QStringLiteral("Mode:D-CC  0.80A  3.00V"));
 }
 
+TEST_F(RunEnd, ATestTheDeviceEndsAtItsStartEndsTheRun)
+{
+    // A cell already below the cut-off: the device ends the test as it
+    // starts it, and says so only by its idle frames.
+    startDevice();
+    sim->withDevice([](sim::SimDevice &d) { d.channel(0).battery.soc = 0; });
+    connect();
+    DevCtrl &p = w->DevCtrl(0);
+    p.set_tSval(0, QStringLiteral("1.00"));
+    p.set_tSlmt(0, QStringLiteral("3.10"));
+    button(0, "cmdRun")->click();
+    ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
+    EXPECT_EQ(sim->channel(0).endReason, "cutoff");
+    const QStringList log = fileLines(QLatin1String(LogName));
+    ASSERT_GE(log.size(), 2);
+    EXPECT_TRUE(log[log.size() - 2].startsWith(QLatin1String("End:"))) << log.join('|').toStdString();
+    EXPECT_EQ(log.last(), "Saved:" + dataFiles()[0]);
+    const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+    EXPECT_EQ(line(result, QStringLiteral("Capacity:")), QStringLiteral("Capacity:0mAh"));
+    // Nothing runs: the link ends without a question.
+    clickConnect();
+    ASSERT_FALSE(connected());
+    EXPECT_TRUE(ui.msgs.empty());
+    endCase();
+}
+
 TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
 {
     const struct Case {

@@ -5,6 +5,7 @@
 
 #include "curves/CurveGraph.h"
 #include "curves/CurveSlots.h"
+#include "link/COMM.h"
 #include "link/Frames.h"
 #include "link/ModelTable.h"
 #include "services/Refusal.h"
@@ -108,8 +109,16 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
 void frmMain::runClicked(int Index, int chn)
 {
     using namespace qx;
-    if (DevCtrl_RunClick(Index, chn))
+    const int64_t waiting = PortHandle[Index] != 0 ? COMM::InputWaiting(PortHandle[Index]) : 0;
+    if (DevCtrl_RunClick(Index, chn)) {
+        // Like a Continue, a test the device ends at once (a cell already at
+        // its cut-off) is answered by idle frames only: they end the run.
+        ChannelState &c = chan(Index, chn);
+        c.ContinuePending = true;
+        c.IdleSinceContinue = 0;
+        link_.at(size_t(Index)).staleBytes = waiting;
         return;
+    }
     // A start frame that cannot be built from the setting boxes is told as
     // the boxes' own checks tell a value they refuse.
     const ::DevCtrl &p = DevCtrl(Index);

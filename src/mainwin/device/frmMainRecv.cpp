@@ -201,9 +201,10 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
         if (v > 0 && v != c.Cap)
             ResVolt = v;
     }
-    // A Continue the device answers by ending the run at once (at its
-    // cut-off): the idle frames sent after it say so; the one that ends
-    // the test carries the device's count and its cut-off voltage.
+    // A Continue (or a Start) the device answers by ending the run at once
+    // (at its cut-off): the idle frames sent after it say so; the one that
+    // ends a continued test carries the device's count and its cut-off
+    // voltage (a test ended at its start has counted nothing).
     const bool waiting = !wasRunning && c.ContinuePending && !f.running();
     const bool fresh = waiting && !link_.at(size_t(Index)).frameStale;
     const bool answered = fresh && continueAnswered(Index, chn);
@@ -216,7 +217,8 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     // frame without one leaves the log's charge (a parameter frame's field
     // holds the device's last count, which may be any run's).
     const bool counted =
-        wasRunning ? f.running() || f.capacity != 0 || c.CapResume : fresh && f.kind == 0 && f.capacity != 0;
+        wasRunning ? f.running() || f.capacity != 0 || c.CapResume
+                   : fresh && c.LogSeconds && f.kind == 0 && f.capacity != 0;
     if (counted && !usb) {
         if (takeCapacity(c, f.capacity))
             recordCarried(Index, chn);

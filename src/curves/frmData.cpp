@@ -3,6 +3,7 @@
 #include "curves/CurveGraph.h"
 #include "curves/CurveSlots.h"
 #include "curves/MainViews.h"
+#include "curves/ReadingRhythm.h"
 #include "curves/frmColor.h"
 #include "curves/frmCurve.h"
 #include "curves/frmType.h"
@@ -193,6 +194,7 @@ bool frmData::Form_Load()
 
     FileCount = 0;
     ranges = DataRanges{};
+    PauseSecs = ReadingPause;
     XAxisCap = false;
 
     // The axis type, asked before the window shows.
@@ -365,6 +367,9 @@ void frmData::OpenFile(const QString &path)
     g.set_MinX(0);
     if (XAxisCap)
         g.set_xBarType(1);
+    // The file's own pause, from the seconds of its rows (before the points
+    // go to the chart).
+    const float filePause = pauseSeconds(usualStep(r.cap));
     g.TakePoints(v, std::move(r.volt), r.xRising);
     g.TakePoints(i, std::move(r.curr), r.xRising);
     g.TakePoints(cap, std::move(r.cap), r.tRising);
@@ -376,6 +381,7 @@ void frmData::OpenFile(const QString &path)
     if (r.deviceStated)
         FineCurAxis = r.cells[ColDevice] == QStringLiteral("QM-30");
     ranges = r.ranges;
+    PauseSecs = std::max(PauseSecs, filePause);
 
     g.set_ShowCurve(v, true);
     g.set_ShowCurve(i, menuCur->isChecked());
@@ -423,7 +429,7 @@ void frmData::AutoScale()
     // Curves break where no reading was taken: seconds further apart than
     // a pause, or against capacity, more than a pause counts at the largest
     // current shown (mAh; a file with no current above 0 never rises).
-    g.set_BreakStep(XAxisCap ? float(double(ReadingPause) * ranges.IPeak / 3.6) : ReadingPause);
+    g.set_BreakStep(XAxisCap ? pauseCharge(PauseSecs, ranges.IPeak) : PauseSecs);
 }
 
 // -------------------------------------------------------- titles, legends
@@ -513,6 +519,7 @@ void frmData::menuClear_Click()
     g.set_CurveCount(CurvesPerSet);
     FileCount = 0;
     ranges = DataRanges{};
+    PauseSecs = ReadingPause;
     g.set_Size(true);
 }
 

@@ -9,6 +9,7 @@
 // legends can be edited; pictures of the chart, with or without the grid,
 // are rendered from the widgets. Failures are appended to the viewer's own
 // log qx.log in the program folder.
+#include "curves/CurveSlots.h"
 #include "curves/ResultReader.h"
 #include "curves/ViewerScale.h"
 #include "platform/FormHolder.h"
@@ -46,6 +47,12 @@ public:
     int FileCount = 0;
     bool XAxisCap = false;     // set by the axis-type dialog frmType
     qx::curves::DataRanges ranges;  // DataXMax, DataVMax/Min, DataIMax/Min
+    // The longest step between rows (s) that is no pause, in the files
+    // shown: the largest of their own (ReadingRhythm.h). The chart has one
+    // break step for all its curves; the largest keeps every file's usual
+    // rhythm a curve (a smaller one would draw a slower file as dots), at
+    // the price of a faster file's shorter pauses drawn across.
+    float PauseSecs = qx::curves::ReadingPause;
     // The last accepted "Device" line named "QM-30": current axis in 0.05 A
     // steps. Kept for the program's life (it survives "Clear" and a reload).
     static bool FineCurAxis;

@@ -2,6 +2,7 @@
 // The data viewer under test: a temporary home, the scripted dialog
 // services, and answers for the viewer's own dialogs (axis type, colours),
 // which the viewer waits for with the event loop running.
+#include "common/ChartRuns.h"
 #include "common/DialogAnswer.h"
 #include "common/FakeUi.h"
 #include "common/TempHome.h"

@@ -758,24 +758,6 @@ TEST_F(ViewerFixture, NoCurveIsDrawnWhereAFileHasNoReadings)
             text += QByteArray::number(t) + ",1.00," + QByteArray::number(4.0 - 0.01 * t, 'f', 3) + "\r\n";
     home.write("away.csv", text);
 
-    // The columns of the plot area (x 50 .. W - right margin) that show
-    // colour c, as runs "first-last".
-    auto runs = [](const CurveGraph &g, const QImage &pic, uint32_t colour) {
-        const QRgb c = oleToColor(colour).rgb();
-        std::vector<std::pair<int, int>> found;
-        for (int x = 50; x <= pic.width() - g.RightMargin(); ++x) {
-            bool any = false;
-            for (int y = 0; y < pic.height() && !any; ++y)
-                any = pic.pixel(x, y) == c;
-            if (!any)
-                continue;
-            if (!found.empty() && found.back().second == x - 1)
-                found.back().second = x;
-            else
-                found.push_back({x, x});
-        }
-        return found;
-    };
     // Axis x 0..80 s: the readings cover 0..20 and 60..80, the plot's first
     // and last quarter; against capacity, 0..22 mAh (1 A, 0.278 mAh a
     // second: 5.56 mAh at 20 s, 16.67 mAh at 60 s, 22.22 at 80 s), the
@@ -793,7 +775,7 @@ TEST_F(ViewerFixture, NoCurveIsDrawnWhereAFileHasNoReadings)
         const int left = 50, width = pic.width() - g.RightMargin() - 50;
         const double from = capacity ? 5.5556 / 22 : 0.25, to = capacity ? 16.667 / 22 : 0.75;
         for (int curve : {0, 1}) {
-            const auto got = runs(g, pic, g.CurveLineColor(curve));
+            const auto got = qx::test::colourRuns(g, pic, g.CurveLineColor(curve));
             ASSERT_EQ(got.size(), 2u) << curve;
             EXPECT_EQ(got[0].first, left) << curve;
             EXPECT_NEAR(got[0].second, left + from * width, 2) << curve;

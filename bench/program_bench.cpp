@@ -390,7 +390,14 @@ private:
         settle(5000);
         note(o_, platform_ + QStringLiteral(": running, counting instructions"));
         const QString id = QString::number(pid);
-        if (QProcess::execute(QStringLiteral("callgrind_control"), {QStringLiteral("-i"), QStringLiteral("on"), id}) != 0)
+        // callgrind_control's chatter stays out of the table.
+        const auto control = [](const QStringList &args) {
+            QProcess c;
+            c.setStandardOutputFile(QProcess::nullDevice());
+            c.start(QStringLiteral("callgrind_control"), args);
+            return c.waitForFinished(120000) && c.exitStatus() == QProcess::NormalExit && c.exitCode() == 0;
+        };
+        if (!control({QStringLiteral("-i"), QStringLiteral("on"), id}))
             return fail("callgrind_control does not switch the instrumentation on");
         const qint64 before = runLogLines(home_.path());
         // Twenty times the time the readings take at their rate, and a minute.
@@ -404,7 +411,7 @@ private:
                 return fail("the readings did not come");
             settle(200);
         }
-        if (QProcess::execute(QStringLiteral("callgrind_control"), {QStringLiteral("-d"), id}) != 0)
+        if (!control({QStringLiteral("-d"), id}))
             return fail("callgrind_control does not dump the profile");
         // Readings between the count and the switches (at most a few) are
         // taken as half in the window.

@@ -35,11 +35,25 @@
 // by side); the table shows the median of the runs and, for the running
 // state, the lowest and highest. Platforms: "offscreen", and "xcb" on an
 // Xvfb of its own when Xvfb is installed (--platform offscreen|xcb|both).
+// --program may be given more than once (builds to compare): each run then
+// runs every program in turn, and each gets its rows.
+//
+// --callgrind N counts instructions instead of CPU time, which other work on
+// a busy machine leaves alone: the program runs under valgrind's callgrind
+// (instrumentation off until the running state has settled), no idle or
+// silent window and no floor; the window is N readings (the run logs' new
+// lines), switched on and dumped with callgrind_control. It prints the
+// window's instructions per reading and the inclusive shares of the device
+// tab's information list's painting (the list view's paintEvent) and of the
+// chart's (its drawing surface's paintEvent). --keep-profiles DIR keeps
+// the profiles (named by the program's folder, platform and process) for
+// callgrind_annotate.
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,6 +62,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -86,7 +102,20 @@ struct Options {
     int jobs = 1;
     std::vector<QString> platforms;
     bool verbose = false;
-    QString program = QStringLiteral(QX_BENCH_PROGRAM);
+    std::vector<QString> programs;
+    int callgrind = 0; // readings counted in instructions; 0: CPU time
+    QString profiles;  // --callgrind: a folder the profiles are copied to
+};
+
+// Functions whose inclusive cost --callgrind shows, each the first of its
+// names found in the profile (a later name is called by an earlier one).
+struct Share {
+    const char *title;
+    std::vector<const char *> functions;
+};
+const Share Shares[] = {
+    {"list paint", {"qx::InfoList::paintEvent(", "QListView::paintEvent("}},
+    {"chart paint", {"qx::curves::CurveSurface::paintEvent("}},
 };
 
 void note(const Options &o, const QString &text)
@@ -202,6 +231,11 @@ private:
 
 struct RunFigures {
     std::map<std::string, double> cpu;  // state -> CPU seconds per second
+    // --callgrind: the window's instructions, readings and the shares'
+    // inclusive instructions (in the order of Shares)
+    double ir = 0;
+    qint64 irReadings = 0;
+    std::vector<double> irShares;
     double readingsPerSecond = 0;
     double perReading = 0;     // running CPU seconds per reading
     double extraPerReading = 0; // (running - silent) CPU seconds per reading
@@ -243,7 +277,10 @@ void stopProcess(QProcess &p)
 
 class Run {
 public:
-    Run(const Options &o, QString platform) : o_(o), platform_(std::move(platform)) {}
+    Run(const Options &o, QString platform, QString program)
+        : o_(o), platform_(std::move(platform)), program_(std::move(program))
+    {
+    }
     ~Run() { stop(); }
 
     std::optional<RunFigures> go()
@@ -263,11 +300,20 @@ public:
         prog_.setProcessEnvironment(env);
         prog_.setProcessChannelMode(QProcess::SeparateChannels);
         prog_.setStandardErrorFile(home_.filePath(QStringLiteral("program.err")));
-        prog_.start(o_.program, {QStringLiteral("--home"), home_.path()});
-        if (!waitLine(prog_, [](const QString &l) { return l == QLatin1String("ready"); }, 20000))
+        if (o_.callgrind) {
+            prog_.start(QStringLiteral("valgrind"),
+                        {QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
+                         QStringLiteral("--callgrind-out-file=") + home_.filePath(QStringLiteral("callgrind.out")),
+                         program_, QStringLiteral("--home"), home_.path()});
+        } else {
+            prog_.start(program_, {QStringLiteral("--home"), home_.path()});
+        }
+        if (!waitLine(prog_, [](const QString &l) { return l == QLatin1String("ready"); }, 20000 * slow()))
             return fail("the program does not start");
         const qint64 pid = prog_.processId();
         RunFigures r;
+        if (o_.callgrind)
+            return callgrindRun(pid, r);
 
         settle(3000);
         note(o_, platform_ + QStringLiteral(": idle"));
@@ -324,6 +370,97 @@ public:
     }
 
 private:
+    // How much longer the program takes for anything: under valgrind, even
+    // with the instrumentation off, it runs several times slower.
+    int slow() const { return o_.callgrind ? 10 : 1; }
+
+    // --callgrind: tabs, connect, run and the window of o_.callgrind readings.
+    std::optional<RunFigures> callgrindRun(qint64 pid, RunFigures &r)
+    {
+        const int s = slow();
+        if (!sayAndWait(prog_, "tabs " + QByteArray::number(o_.devices),
+                        QStringLiteral("tabs %1").arg(o_.devices), 20000 * s))
+            return fail("tabs were not added");
+        if (!sayAndWait(prog_, "connect", QStringLiteral("connected"), 70000 * s))
+            return fail("the devices did not connect");
+        if (!sayAndWait(prog_, "run " + o_.current.toLatin1(), QStringLiteral("running"), 70000 * s))
+            return fail("the tests did not start");
+        if (!sayAndWait(prog_, "select 1", QStringLiteral("selected 1"), 5000 * s))
+            return fail("the first tab was not selected");
+        settle(5000);
+        note(o_, platform_ + QStringLiteral(": running, counting instructions"));
+        const QString id = QString::number(pid);
+        // callgrind_control's chatter stays out of the table.
+        const auto control = [](const QStringList &args) {
+            QProcess c;
+            c.setStandardOutputFile(QProcess::nullDevice());
+            c.start(QStringLiteral("callgrind_control"), args);
+            return c.waitForFinished(120000) && c.exitStatus() == QProcess::NormalExit && c.exitCode() == 0;
+        };
+        if (!control({QStringLiteral("-i"), QStringLiteral("on"), id}))
+            return fail("callgrind_control does not switch the instrumentation on");
+        const qint64 before = runLogLines(home_.path());
+        // Twenty times the time the readings take at their rate, and a minute.
+        const double perSecond = o_.devices * o_.kind.channels() * o_.kind.rate;
+        QElapsedTimer t;
+        t.start();
+        qint64 readings = 0;
+        while ((readings = runLogLines(home_.path()) - before) < o_.callgrind) {
+            if (prog_.state() == QProcess::NotRunning ||
+                t.elapsed() > qint64(20000 * o_.callgrind / perSecond) + 60000)
+                return fail("the readings did not come");
+            settle(200);
+        }
+        if (!control({QStringLiteral("-d"), id}))
+            return fail("callgrind_control does not dump the profile");
+        // Readings between the count and the switches (at most a few) are
+        // taken as half in the window.
+        r.irReadings = (readings + runLogLines(home_.path()) - before + 1) / 2;
+        QDir home(home_.path());
+        const QStringList dumps =
+            home.entryList({QStringLiteral("callgrind.out.*")}, QDir::Files, QDir::Time | QDir::Reversed);
+        if (dumps.isEmpty())
+            return fail("no profile was dumped");
+        if (!o_.profiles.isEmpty()) {
+            const QString kept = QDir(o_.profiles).filePath(
+                QStringLiteral("callgrind.%1.%2.%3").arg(QFileInfo(program_).dir().dirName(), platform_, id));
+            QFile::copy(home.filePath(dumps.constFirst()), kept);
+            note(o_, QStringLiteral("profile kept as ") + kept);
+        }
+        QProcess annotate;
+        annotate.start(QStringLiteral("callgrind_annotate"),
+                       {QStringLiteral("--inclusive=yes"), QStringLiteral("--threshold=100"),
+                        home.filePath(dumps.constFirst())});
+        if (!annotate.waitForFinished(600000) || annotate.exitCode() != 0)
+            return fail("callgrind_annotate failed");
+        // Lines "  1,234,567 (..)  file:function [object]"; the totals' line
+        // ends in "PROGRAM TOTALS".
+        const auto count = [](const QString &line) {
+            return line.trimmed().section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')).toDouble();
+        };
+        const QStringList lines = QString::fromLocal8Bit(annotate.readAllStandardOutput()).split(QLatin1Char('\n'));
+        for (const QString &l : lines)
+            if (l.contains(QLatin1String("PROGRAM TOTALS"))) {
+                r.ir = count(l);
+                break;
+            }
+        for (const Share &sh : Shares) {
+            double ir = 0;
+            for (const char *f : sh.functions) {
+                const QString name = QLatin1Char(':') + QLatin1String(f);
+                for (const QString &l : lines)
+                    if (l.contains(name))
+                        ir = std::max(ir, count(l));
+                if (ir > 0)
+                    break;
+            }
+            r.irShares.push_back(ir);
+        }
+        if (r.ir <= 0 || r.irReadings <= 0)
+            return fail("the profile has no instructions or no readings");
+        return r;
+    }
+
     std::optional<RunFigures> fail(const char *why)
     {
         std::fprintf(stderr, "program_bench (%s): %s\n", qPrintable(platform_), why);
@@ -385,6 +522,7 @@ private:
 
     const Options &o_;
     QString platform_;
+    QString program_;
     QTemporaryDir home_;
     Xvfb x_;
     std::vector<std::unique_ptr<QProcess>> sims_;
@@ -408,14 +546,92 @@ int usage()
 {
     std::fprintf(stderr, "usage: program_bench [--type T [--rate R]] [--current A] [--seconds S] [--runs N] [--jobs J]\n"
                          "                     [--platform offscreen|xcb|both]\n"
-                         "                     [--program PATH (another build of qx-tester-bench)] [-v]\n"
+                         "                     [--program PATH (another build of qx-tester-bench; again to compare)]\n"
+                         "                     [--callgrind N [--keep-profiles DIR]] [-v]\n"
                          "  --type T   device type of the ten simulated devices (default: type 7 at 2\n"
                          "             readings a second, then type 17 at 1 per channel)\n"
                          "  --rate R   readings per channel per second (default: 20 a second in all)\n"
-                         "  --current A  the tests' current in amperes (default 1.00)\n");
+                         "  --current A  the tests' current in amperes (default 1.00)\n"
+                         "  --callgrind N  instructions over N readings of the running state, under\n"
+                         "             callgrind (offscreen only unless --platform says otherwise)\n"
+                         "  --keep-profiles DIR  copies each run's profile there (callgrind_annotate)\n");
     return 2;
 }
 
+
+// Runs every platform with one kind of device and prints its rows; the
+// number of runs that failed.
+// The rows' label: the platform, and the program's number when several
+// programs are compared.
+QString rowLabel(const Options &o, const QString &platform, size_t program)
+{
+    return o.programs.size() > 1 ? QStringLiteral("%1 #%2").arg(platform).arg(program + 1) : platform;
+}
+
+// Runs every program on every platform (each run of each program in turn),
+// the results by platform, then program, then run.
+std::map<QString, std::vector<std::vector<std::optional<RunFigures>>>> runAll(const Options &o)
+{
+    std::map<QString, std::vector<std::vector<std::optional<RunFigures>>>> all;
+    const size_t programs = o.programs.size();
+    for (const QString &p : o.platforms) {
+        auto &results = all[p];
+        results.assign(programs, std::vector<std::optional<RunFigures>>(size_t(o.runs)));
+        // Runs side by side (--jobs) each have their own home, devices and
+        // program; only the machine's cores are shared.
+        const int total = o.runs * int(programs);
+        for (int first = 0; first < total; first += o.jobs) {
+            std::vector<std::thread> batch;
+            for (int k = first; k < std::min(total, first + o.jobs); ++k) {
+                const size_t prog = size_t(k) % programs, run = size_t(k) / programs;
+                batch.emplace_back([&o, &p, &results, prog, run] {
+                    results[prog][run] = Run(o, p, o.programs[prog]).go();
+                });
+            }
+            for (std::thread &t : batch)
+                t.join();
+        }
+    }
+    return all;
+}
+
+// --callgrind's table; the number of runs that failed.
+int printInstructions(const Options &o)
+{
+    std::printf("%-14s %12s %10s %12s", "platform", "Ir/reading", "readings", "Ir window");
+    for (const Share &sh : Shares)
+        std::printf(" %12s", sh.title);
+    std::printf("\n");
+    int failed = 0;
+    for (const auto &[p, programs] : runAll(o)) {
+        for (size_t prog = 0; prog < programs.size(); ++prog) {
+            std::vector<double> per, total, readings;
+            std::vector<std::vector<double>> shares(std::size(Shares));
+            for (const std::optional<RunFigures> &r : programs[prog]) {
+                if (!r) {
+                    ++failed;
+                    continue;
+                }
+                per.push_back(r->ir / double(r->irReadings));
+                total.push_back(r->ir);
+                readings.push_back(double(r->irReadings));
+                for (size_t i = 0; i < shares.size(); ++i)
+                    shares[i].push_back(r->irShares[i] / r->ir * 100);
+                note(o, QStringLiteral("%1: %2 Ir over %3 readings").arg(rowLabel(o, p, prog)).arg(r->ir, 0, 'f', 0)
+                            .arg(r->irReadings));
+            }
+            if (per.empty())
+                continue;
+            std::printf("%-14s %12.0f %10.0f %12.4g", qPrintable(rowLabel(o, p, prog)), median(per),
+                        median(readings), median(total));
+            for (const std::vector<double> &v : shares)
+                std::printf(" %11.2f%%", median(v));
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+    return failed;
+}
 
 // Runs every platform with one kind of device and prints its rows; the
 // number of runs that failed.
@@ -423,64 +639,61 @@ int measureKind(Options o, const Devices &kind)
 {
     o.kind = kind;
     std::printf("\n%d devices of type %d (%d channel%s, %g reading%s per channel per second: %g a second), "
-                "tests at %s A, %d s per state, median of %d run(s)\n",
+                "tests at %s A, ",
                 o.devices, kind.type, kind.channels(), kind.channels() > 1 ? "s" : "", kind.rate,
-                kind.rate == 1 ? "" : "s", o.devices * kind.channels() * kind.rate, qPrintable(o.current), o.seconds,
-                o.runs);
+                kind.rate == 1 ? "" : "s", o.devices * kind.channels() * kind.rate, qPrintable(o.current));
+    if (o.callgrind)
+        std::printf("%d readings counted, median of %d run(s)\n", o.callgrind, o.runs);
+    else
+        std::printf("%d s per state, median of %d run(s)\n", o.seconds, o.runs);
+    if (o.callgrind)
+        return printInstructions(o);
     std::printf("%-10s %8s %8s %9s %15s %10s %10s %8s %6s %10s %6s\n", "platform", "idle %", "silent %",
                 "running %", "running min-max", "readings/s", "us/reading", "floor us", "ratio", "less silent",
                 "ratio");
     int failed = 0;
-    for (const QString &p : o.platforms) {
-        std::map<std::string, std::vector<double>> cpu;
-        std::vector<double> rate, per, extra, floor, ratio, extraRatio;
-        // Runs side by side (--jobs) each have their own home, devices and
-        // program; only the machine's cores are shared.
-        std::vector<std::optional<RunFigures>> results(size_t(o.runs));
-        for (int first = 0; first < o.runs; first += o.jobs) {
-            std::vector<std::thread> batch;
-            for (int k = first; k < std::min(o.runs, first + o.jobs); ++k)
-                batch.emplace_back([&o, &p, &results, k] { results[size_t(k)] = Run(o, p).go(); });
-            for (std::thread &t : batch)
-                t.join();
-        }
-        for (int k = 0; k < o.runs; ++k) {
-            const std::optional<RunFigures> &r = results[size_t(k)];
-            if (!r) {
-                ++failed;
+    for (const auto &[p, programs] : runAll(o)) {
+        for (size_t prog = 0; prog < programs.size(); ++prog) {
+            std::map<std::string, std::vector<double>> cpu;
+            std::vector<double> rate, per, extra, floor, ratio, extraRatio;
+            for (size_t k = 0; k < programs[prog].size(); ++k) {
+                const std::optional<RunFigures> &r = programs[prog][k];
+                if (!r) {
+                    ++failed;
+                    continue;
+                }
+                for (const auto &[state, v] : r->cpu)
+                    cpu[state].push_back(v);
+                rate.push_back(r->readingsPerSecond);
+                per.push_back(r->perReading);
+                extra.push_back(r->extraPerReading);
+                floor.push_back(r->floorPerReading);
+                if (r->floorPerReading > 0) {
+                    ratio.push_back(r->perReading / r->floorPerReading);
+                    extraRatio.push_back(r->extraPerReading / r->floorPerReading);
+                }
+                note(o, QStringLiteral("%1 type %2 run %3: idle %4%, silent %5%, running %6%, %7 us/reading, floor %8 us")
+                            .arg(rowLabel(o, p, prog))
+                            .arg(kind.type)
+                            .arg(k + 1)
+                            .arg(r->cpu.at("idle") * 100, 0, 'f', 3)
+                            .arg(r->cpu.at("silent") * 100, 0, 'f', 3)
+                            .arg(r->cpu.at("running") * 100, 0, 'f', 3)
+                            .arg(r->perReading * 1e6, 0, 'f', 1)
+                            .arg(r->floorPerReading * 1e6, 0, 'f', 1));
+            }
+            if (rate.empty())
                 continue;
-            }
-            for (const auto &[state, v] : r->cpu)
-                cpu[state].push_back(v);
-            rate.push_back(r->readingsPerSecond);
-            per.push_back(r->perReading);
-            extra.push_back(r->extraPerReading);
-            floor.push_back(r->floorPerReading);
-            if (r->floorPerReading > 0) {
-                ratio.push_back(r->perReading / r->floorPerReading);
-                extraRatio.push_back(r->extraPerReading / r->floorPerReading);
-            }
-            note(o, QStringLiteral("%1 type %2 run %3: idle %4%, silent %5%, running %6%, %7 us/reading, floor %8 us")
-                        .arg(p)
-                        .arg(kind.type)
-                        .arg(k + 1)
-                        .arg(r->cpu.at("idle") * 100, 0, 'f', 3)
-                        .arg(r->cpu.at("silent") * 100, 0, 'f', 3)
-                        .arg(r->cpu.at("running") * 100, 0, 'f', 3)
-                        .arg(r->perReading * 1e6, 0, 'f', 1)
-                        .arg(r->floorPerReading * 1e6, 0, 'f', 1));
+            const auto [lo, hi] = std::minmax_element(cpu["running"].begin(), cpu["running"].end());
+            const QString range = QStringLiteral("%1-%2").arg(*lo * 100, 0, 'f', 3).arg(*hi * 100, 0, 'f', 3);
+            // Each ratio is the median of the runs' own ratios (a run's cost
+            // over the floor of that same run).
+            std::printf("%-10s %8.3f %8.3f %9.3f %15s %10.1f %10.1f %8.1f %6.1f %10.1f %6.1f\n",
+                        qPrintable(rowLabel(o, p, prog)), median(cpu["idle"]) * 100, median(cpu["silent"]) * 100,
+                        median(cpu["running"]) * 100, qPrintable(range), median(rate), median(per) * 1e6,
+                        median(floor) * 1e6, median(ratio), median(extra) * 1e6, median(extraRatio));
+            std::fflush(stdout);
         }
-        if (rate.empty())
-            continue;
-        const auto [lo, hi] = std::minmax_element(cpu["running"].begin(), cpu["running"].end());
-        const QString range = QStringLiteral("%1-%2").arg(*lo * 100, 0, 'f', 3).arg(*hi * 100, 0, 'f', 3);
-        // Each ratio is the median of the runs' own ratios (a run's cost
-        // over the floor of that same run).
-        std::printf("%-10s %8.3f %8.3f %9.3f %15s %10.1f %10.1f %8.1f %6.1f %10.1f %6.1f\n", qPrintable(p),
-                    median(cpu["idle"]) * 100, median(cpu["silent"]) * 100, median(cpu["running"]) * 100,
-                    qPrintable(range), median(rate), median(per) * 1e6, median(floor) * 1e6, median(ratio),
-                    median(extra) * 1e6, median(extraRatio));
-        std::fflush(stdout);
     }
     return failed;
 }
@@ -517,19 +730,27 @@ int main(int argc, char *argv[])
         else if (a == QLatin1String("--platform"))
             platform = value();
         else if (a == QLatin1String("--program"))
-            o.program = value();
+            o.programs.push_back(value());
+        else if (a == QLatin1String("--callgrind"))
+            o.callgrind = value().toInt(&ok);
+        else if (a == QLatin1String("--keep-profiles"))
+            o.profiles = value();
         else if (a == QLatin1String("-v"))
             o.verbose = true;
         else if (a.startsWith(QLatin1String("--benchmark")))
             continue; // the other benches' options (scripts/bench passes them on)
         else
             return usage();
-        if (!ok || o.seconds < 1 || o.runs < 1 || o.jobs < 1 || (type && (*type < 1 || *type > 99)) ||
+        if (!ok || o.seconds < 1 || o.callgrind < 0 || o.runs < 1 || o.jobs < 1 || (type && (*type < 1 || *type > 99)) ||
             (rate && (*rate < 0.1 || *rate > 1000)))
             return usage();
     }
     if (rate && !type)
         return usage();
+    if (o.programs.empty())
+        o.programs.push_back(QStringLiteral(QX_BENCH_PROGRAM));
+    if (o.callgrind && platform == QLatin1String("both"))
+        platform = QStringLiteral("offscreen"); // one profile is enough; --platform xcb asks for the other
     if (platform == QLatin1String("both")) {
         o.platforms.push_back(QStringLiteral("offscreen"));
         if (!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
@@ -550,7 +771,13 @@ int main(int argc, char *argv[])
     } else {
         kinds = {Devices{7, 2}, Devices{17, 1}};
     }
-    std::printf("program_bench: CPU time of the program's process (user + system), in %% of one core\n");
+    if (o.callgrind)
+        std::printf("program_bench: instructions of the program's process (callgrind), running state\n");
+    else
+        std::printf("program_bench: CPU time of the program's process (user + system), in %% of one core\n");
+    if (o.programs.size() > 1)
+        for (size_t i = 0; i < o.programs.size(); ++i)
+            std::printf("#%zu %s\n", i + 1, qPrintable(o.programs[i]));
     int failed = 0;
     for (const Devices &d : kinds)
         failed += measureKind(o, d);

@@ -3,9 +3,16 @@
 #include <QAccessible>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLine>
 #include <QToolTip>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qx {
 
@@ -59,17 +66,24 @@ void InfoList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottom
             QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
             return;
         }
+        // Its data is looked at again when it is drawn.
+        places_[size_t(topLeft.row())].checked = false;
         if (viewport()->rect().intersects(band))
             viewport()->update(band);
         return;
     }
+    for (Place &p : places_)
+        p.checked = false;
     // The item view's own handling (editors, the changed rectangle); the
     // list view's would lay every line out again and repaint them all.
     QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
-QRect InfoList::lineBand(const QModelIndex &index)
+InfoList::Place *InfoList::place(const QModelIndex &index)
 {
+    // A layout still to come would come in the middle of this (the view
+    // does it before it answers visualRect) and forget every kept place.
+    executeDelayedItemsLayout();
     const int row = index.row();
     if (row >= int(places_.size()))
         places_.resize(size_t(row) + 1);
@@ -79,43 +93,196 @@ QRect InfoList::lineBand(const QModelIndex &index)
         // Kept only from a line with text: an empty one has no height of
         // its own to go by.
         if (index.data().toString().isEmpty())
-            return {};
-        p = Place{visualRect(index), dx, dy};
+            return nullptr;
+        const QRect rect = visualRect(index);
+        if (rect.isEmpty())
+            return nullptr;
+        p.rect = rect;
+        p.dx = dx;
+        p.dy = dy;
+        p.checked = false;
+        p.kept = false;
     }
+    return &p;
+}
+
+QRect InfoList::lineBand(const QModelIndex &index)
+{
+    const Place *p = place(index);
+    if (!p)
+        return {};
     // To the view's right edge: a line is as wide as the view (its text
     // clipped there), whatever its text.
-    return QRect(p.rect.left(), p.rect.top(), std::max(p.rect.width(), viewport()->width() - p.rect.left()),
-                 p.rect.height());
+    return QRect(p->rect.left(), p->rect.top(), std::max(p->rect.width(), viewport()->width() - p->rect.left()),
+                 p->rect.height());
+}
+
+bool InfoList::drawsPlainLines() const
+{
+    // The kept layouts follow the item drawing of the styles they are
+    // checked against, left to right.
+    static const QString checkedStyle = QStringLiteral("fusion");
+    return style()->name().compare(checkedStyle, Qt::CaseInsensitive) == 0 &&
+           layoutDirection() == Qt::LeftToRight && viewMode() == ListMode && !isWrapping() &&
+           !alternatingRowColors() && state() == NoState &&
+           !((hasFocus() || viewport()->hasFocus()) && currentIndex().isValid());
+}
+
+bool InfoList::keep(const QModelIndex &index, Place &p)
+{
+    const QVariant display = index.data(Qt::DisplayRole);
+    if (!p.checked) {
+        // Text alone: anything else the style draws (or draws otherwise).
+        bool plain = display.isNull() || display.typeId() == QMetaType::QString;
+        for (int role : {Qt::DecorationRole, Qt::CheckStateRole, Qt::FontRole, Qt::TextAlignmentRole,
+                         Qt::ForegroundRole, Qt::BackgroundRole})
+            plain = plain && !index.data(role).isValid();
+        plain = plain && (model()->flags(index) & Qt::ItemIsEnabled) && !indexWidget(index) &&
+                !isPersistentEditorOpen(index);
+        p.plain = plain;
+        p.checked = true;
+    }
+    const QString text = display.toString();
+    if (!p.plain || text.contains(QLatin1Char('\n')))
+        return false;
+    if (!p.kept) {
+        // What the style's layout of a text-only item takes from the list:
+        // the margin it keeps on either side of a text, and whether the
+        // text's area is the whole line or the text's own box in it.
+        p.margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+        p.wholeLine = style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+        p.kept = true;
+        p.text.clear();
+        p.layout.reset();
+    }
+    if (p.layout && p.text == text)
+        return true;
+    p.text = text;
+    if (!p.layout)
+        p.layout = std::make_unique<QTextLayout>();
+    if (text.isEmpty())
+        return true;
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QTextLayout &layout = *p.layout;
+    // The glyphs are kept from the layout for the drawing (else it shapes
+    // the text again).
+    layout.setCacheEnabled(true);
+    layout.setFont(font());
+    layout.setTextOption(option);
+    const auto layOut = [&layout](const QString &t, int width) {
+        layout.setText(t);
+        layout.beginLayout();
+        QTextLine l = layout.createLine();
+        l.setLineWidth(width);
+        l.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        return l;
+    };
+    const QRect &line = p.rect;
+    const int m = p.margin;
+    QTextLine l = layOut(text, line.width() - 2 * m);
+    // The text's area: the whole line, or the text's own box (its margins
+    // included) at the line's left, centred on its height; less the
+    // margins. A text wider than the area is elided to it.
+    QRect textRect = line;
+    if (!p.wholeLine) {
+        const QSize box(int(std::ceil(l.naturalTextWidth())) + 2 * m, int(std::ceil(l.height())));
+        textRect = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, box.boundedTo(line.size()),
+                                       line);
+    }
+    textRect.adjust(m, 0, -m, 0);
+    // (The style lays a fitting text out in its own width: drawn from the
+    // left, it lies where it does in the line's.)
+    if (l.naturalTextWidth() > textRect.width())
+        l = layOut(fontMetrics().elidedText(text, textElideMode(), textRect.width()), textRect.width());
+    p.at = QPointF(textRect.left(), textRect.top() + (textRect.height() - l.height()) / 2);
+    return true;
+}
+
+void InfoList::paintEvent(QPaintEvent *e)
+{
+    if (!drawsPlainLines()) {
+        QListWidget::paintEvent(e);
+        return;
+    }
+    const QRegion &region = e->region();
+    const QItemSelectionModel *selection = selectionModel();
+    QVarLengthArray<int, 8> rows; // the lines to draw
+    for (int row = 0; row < count(); ++row) {
+        const QModelIndex index = model()->index(row, 0, rootIndex());
+        if (selection && selection->isSelected(index)) {
+            QListWidget::paintEvent(e);
+            return;
+        }
+        Place *p = place(index);
+        if (!p || !region.intersects(p->rect))
+            continue;
+        if (!keep(index, *p)) {
+            QListWidget::paintEvent(e);
+            return;
+        }
+        if (!p->text.isEmpty())
+            rows.append(row);
+    }
+    if (rows.isEmpty())
+        return;
+    QPainter painter(viewport());
+    // The colours of the style's item text.
+    const QPalette::ColorGroup group =
+        !isEnabled() ? QPalette::Disabled : isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    painter.setPen(palette().color(group, QPalette::Text));
+    for (int row : rows) {
+        const Place &p = places_[size_t(row)];
+        painter.setClipRect(p.rect);
+        p.layout->draw(&painter, p.at);
+    }
+}
+
+void InfoList::forgetPlaces()
+{
+    places_.clear();
 }
 
 void InfoList::doItemsLayout()
 {
-    places_.clear();
+    forgetPlaces();
     QListWidget::doItemsLayout();
 }
 
 void InfoList::rowsInserted(const QModelIndex &parent, int start, int end)
 {
-    places_.clear();
+    forgetPlaces();
     QListWidget::rowsInserted(parent, start, end);
 }
 
 void InfoList::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
-    places_.clear();
+    forgetPlaces();
     QListWidget::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void InfoList::resizeEvent(QResizeEvent *e)
 {
-    places_.clear();
+    forgetPlaces();
     QListWidget::resizeEvent(e);
 }
 
 void InfoList::changeEvent(QEvent *e)
 {
-    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
-        places_.clear();
+    switch (e->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::LayoutDirectionChange:
+        forgetPlaces();
+        break;
+    default:
+        break;
+    }
     QListWidget::changeEvent(e);
 }
 

@@ -10,8 +10,16 @@
 // The line's place is kept from its first change until the list is laid
 // out anew: the item view would work it out again from the text's size
 // (shaping the text) for every change.
+// A plain line (text only, not selected, no focus frame) is drawn from a
+// kept layout: the text's area and colour are worked out once for the
+// line's place, and a new text is shaped once, where the style's item
+// drawing shapes it three times and works everything else out again. It
+// looks the same as the style draws it (the list's tests compare the
+// pixels); anything else is drawn by the item view as usual.
 #include <QListWidget>
+#include <QTextLayout>
 
+#include <memory>
 #include <vector>
 
 namespace qx {
@@ -37,15 +45,41 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
     bool viewportEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
-    // The band of the viewport that a line's changes repaint.
-    QRect lineBand(const QModelIndex &index);
-
     struct Place {
         QRect rect; // viewport coordinates, at the offsets below
         int dx = 0, dy = 0;
+        // Whether the line is plain, looked at again after a change of its
+        // data.
+        bool checked = false;
+        bool plain = false;
+        // The kept layout: what the style's item layout takes from the list
+        // for this place, the text, and the text as laid out and drawn at
+        // "at" (elided when cut).
+        bool kept = false;
+        int margin = 0;
+        bool wholeLine = false;
+        QString text;
+        std::unique_ptr<QTextLayout> layout;
+        QPointF at;
     };
+
+    // The band of the viewport that a line's changes repaint.
+    QRect lineBand(const QModelIndex &index);
+    // The line's kept place, found again when the view has scrolled; null
+    // for a line not laid out (hidden, or without text before it ever had).
+    Place *place(const QModelIndex &index);
+    // Whether the view draws nothing around or over its lines that the
+    // kept layouts leave out (selection, focus frame, drag, alternate rows,
+    // a style whose item drawing they are not checked against).
+    bool drawsPlainLines() const;
+    // Makes the line's kept layout match its data; false when the line is
+    // not plain.
+    bool keep(const QModelIndex &index, Place &p);
+    void forgetPlaces();
+
     std::vector<Place> places_;
 };
 

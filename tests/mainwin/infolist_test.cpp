@@ -1,17 +1,26 @@
 // The information list's lines as drawn: a line wider than the list ends in
 // "…" at the list's right edge, and its tooltip shows the whole text, unless
-// the line has a tip of its own.
+// the line has a tip of its own; what the list shows, line by line changed
+// as the clock line changes, is what a list drawn the ordinary way shows.
 #include "mainwin/InfoList.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScreen>
 #include <QTextItem>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace qx;
 
@@ -138,5 +147,146 @@ TEST_F(InfoLines, ALineWiderThanTheListEndsInAnEllipsisAndTipsItsWholeText)
         EXPECT_GT(shown.size(), 10) << shown.toStdString();
         EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
         EXPECT_EQ(tipOver(c.line).toStdString(), c.tip.toStdString()) << c.line;
+    }
+}
+
+namespace {
+
+// The list beside a list widget of the same settings that draws its lines
+// the ordinary way, in one window (both active or both not).
+class SideBySide : public ::testing::Test {
+protected:
+    SideBySide()
+    {
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QListWidget *l : lists()) {
+            for (int i = 0; i < 7; ++i)
+                l->addItem(QString());
+            l->setUniformItemSizes(true);
+            l->setTextElideMode(Qt::ElideRight);
+            l->setSelectionMode(QAbstractItemView::NoSelection);
+            l->setFocusPolicy(Qt::NoFocus);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setFixedSize(260, 150);
+            row->addWidget(l);
+        }
+        window.show();
+        QApplication::processEvents();
+    }
+    std::vector<QListWidget *> lists() { return {&list, &ordinary}; }
+    void setLine(int line, const QString &text)
+    {
+        for (QListWidget *l : lists())
+            l->item(line)->setText(text);
+        settle();
+    }
+    // The ordinary list lays its lines out again on a timer of no delay
+    // after a change, and only then asks for its repaint: three rounds of
+    // events see both lists painted.
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round)
+            QApplication::processEvents();
+    }
+    // The list's face as the screen shows it (what the repaints of changed
+    // lines left there).
+    QImage shown(QListWidget &l)
+    {
+        const QImage all = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        return all.copy(QRect(l.viewport()->mapTo(&window, QPoint(0, 0)), l.viewport()->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    // The list's face drawn anew at twice the pixels.
+    static QImage drawnTwice(QListWidget &l)
+    {
+        QImage img(l.viewport()->size() * 2, QImage::Format_RGB32);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::magenta);
+        l.viewport()->render(&img);
+        return img;
+    }
+    // Where two pictures differ, for the failure's message.
+    static QRect differs(const QImage &a, const QImage &b)
+    {
+        QRect r;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    }
+    void expectSame(const char *step)
+    {
+        const QImage a = shown(list), b = shown(ordinary);
+        EXPECT_TRUE(a == b) << step << ": on screen, differs at " << differs(a, b).x() << "," << differs(a, b).y()
+                            << " " << differs(a, b).width() << "x" << differs(a, b).height();
+        const QImage c = drawnTwice(list), d = drawnTwice(ordinary);
+        EXPECT_TRUE(c == d) << step << ": at twice the pixels, differs at " << differs(c, d).x() << ","
+                            << differs(c, d).y() << " " << differs(c, d).width() << "x" << differs(c, d).height();
+    }
+
+    QWidget window;
+    InfoList list;
+    QListWidget ordinary;
+};
+
+QString clock(int second)
+{
+    return QStringLiteral(" 12/12/26 16:11:%1  V1.23").arg(second, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+TEST_F(SideBySide, ClockTicksShowWhatTheOrdinaryListShows)
+{
+    const QString cut = QStringLiteral(" Device1: Ended away 12-12 16:16 and the log's whole name after it");
+    setLine(1, QStringLiteral(" Device1: START"));
+    setLine(2, QStringLiteral(" Temp1: 25.0 \u2103"));
+    setLine(5, cut);
+    ASSERT_GT(list.fontMetrics().horizontalAdvance(cut), list.viewport()->width());
+    // What changes between ticks; each step ends with two ticks of the
+    // clock line.
+    const struct {
+        const char *step;
+        std::function<void(QListWidget &)> change;
+    } steps[] = {
+        {"first ticks", [](QListWidget &) {}},
+        {"a news text wider than the list in the clock line",
+         [&](QListWidget &l) { l.item(0)->setText(cut + cut); }},
+        {"narrower", [](QListWidget &l) { l.setFixedSize(200, 150); }},
+        {"wider", [](QListWidget &l) { l.setFixedSize(320, 150); }},
+        {"a larger font",
+         [](QListWidget &l) {
+             QFont f = l.font();
+             f.setPointSizeF(f.pointSizeF() * 1.5);
+             l.setFont(f);
+         }},
+        {"another text colour",
+         [](QListWidget &l) {
+             QPalette pal = l.palette();
+             pal.setColor(QPalette::Text, QColor(0x20, 0x60, 0xa0));
+             l.setPalette(pal);
+         }},
+        {"a line emptied", [](QListWidget &l) { l.item(1)->setText(QString()); }},
+        {"a line of its own colour",
+         [](QListWidget &l) { l.item(2)->setForeground(QColor(0xc0, 0x20, 0x20)); }},
+        {"a line marked",
+         [](QListWidget &l) {
+             l.setSelectionMode(QAbstractItemView::SingleSelection);
+             l.item(0)->setSelected(true);
+         }},
+        {"the mark gone", [](QListWidget &l) { l.clearSelection(); }},
+    };
+    int second = 5;
+    for (const auto &s : steps) {
+        for (QListWidget *l : lists())
+            s.change(*l);
+        settle();
+        expectSame(s.step);
+        for (int tick = 0; tick < 2; ++tick) {
+            setLine(0, clock(second++));
+            expectSame(s.step);
+        }
     }
 }

@@ -29,9 +29,12 @@ constexpr double BandMargin = 64;
 enum Outcode : unsigned { Inside = 0, Left = 1, Right = 2, Below = 4, Above = 8 };
 constexpr unsigned Across = Left | Right, Upright = Below | Above;
 
-class PathBuilder {
+// The band cut: the pen that draws the path and the lines it draws, cut to
+// the band. Points that are numbers are joined (join), the first of a piece
+// started (start); breakOff() ends the piece drawn so far.
+class BandCut {
 public:
-    PathBuilder(const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out, std::vector<size_t> &starts)
+    BandCut(const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out, std::vector<size_t> &starts)
         : map_(map), yStep_(p.YStep), out_(out), starts_(starts)
     {
         // The plot area in offsets: x 0 .. W - RightMargin - 50, y 0 .. H - 90;
@@ -45,7 +48,6 @@ public:
         below_ = pastLow(map.minY, map.yScale, lo_.y);
         above_ = pastHigh(map.minY, map.yScale, hi_.y);
     }
-    static bool isGap(const DataPoint &d) { return std::isnan(d.x) || std::isnan(d.y); }
     // Moves the pen to the point: a new piece begins there.
     Q_NEVER_INLINE void start(const DataPoint &d)
     {
@@ -285,19 +287,344 @@ private:
             out_.push_back(q);
     }
     const Mapper &map_;
-    bool yStep_;
-    bool open_ = false;    // the curve is not broken: the next point is joined
-    bool drawing_ = false; // the pen is in the band, at the end of the last piece
+    const bool yStep_; // a staircase: the held level is drawn before each step
+    // The curve is not broken, the next point is joined: set by start(),
+    // cleared by breakOff().
+    bool open_ = false;
+    // The pen is in the band, at the end of the last piece: set by moveTo(),
+    // lineTo() and cutLine(), cleared by join() when it leaves a line out.
+    bool drawing_ = false;
+    // Where the pen is, and its outcode (while not placed: a side it surely
+    // lies beyond): moved by moveTo() and lineTo(), by placePen() onto
+    // penAt_; join() leaves a line out by setting the code alone.
     Offset pen_{0, 0};
-    unsigned penCode_ = Inside; // the pen's outcode (while not placed: a side it surely lies beyond)
+    unsigned penCode_ = Inside;
     // False while the pen is on penAt_ but pen_ still holds an earlier point
-    // (its offsets are worked out when a line is drawn from it).
+    // (its offsets are worked out when a line is drawn from it): cleared by
+    // join() as it moves penAt_ (passBeyond() moves it on while false), set
+    // by placePen() and moveTo().
     bool penPlaced_ = true;
     DataPoint penAt_{0, 0};
-    Offset lo_, hi_;                     // the band
-    float left_, right_, below_, above_; // values surely beyond its sides
+    // Fixed by the constructor: the band, and values surely beyond its sides.
+    Offset lo_, hi_;
+    float left_, right_, below_, above_;
     std::vector<QPoint> &out_;
     std::vector<size_t> &starts_;
+};
+
+// A point whose x or y is not a number: the curve breaks there.
+bool isGap(const DataPoint &d) { return std::isnan(d.x) || std::isnan(d.y); }
+
+// Builds the path of one curve in three stages. Thinning picks what is read:
+// every s-th point, or, where a step spans a quarter of a block or more, the
+// summaries of groups of blocks and the points around them in runs. Breaks
+// end the curve at a point that is no number and at a long step in x (no
+// reading was taken there). The band cut (BandCut) turns what is joined into
+// pixels.
+class PathBuilder {
+public:
+    PathBuilder(const CurveRec &c, const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out,
+                std::vector<size_t> &starts)
+        : c_(c), d_(c.Dp.data()), breaks_(p.BreakStep > 0), longStep_(std::max(p.BreakStep, std::fabs(map.xScale))),
+          whole_(std::min<int64_t>(c.Env.blocks(), c.DpCnt / B)), yStep_(p.YStep), out_(out), starts_(starts),
+          band_(p, map, W, out, starts)
+    {
+    }
+
+    // The normal view: the whole curve. Point 0 starts the path; thinning
+    // visits from point 1, groups from block 0 (point 0 again is no new
+    // pixel).
+    void wholeCurve(int W)
+    {
+        const int64_t n = c_.DpCnt;
+        if (!isGap(d_[0])) {
+            band_.start(d_[0]);
+            last_ = 0;
+        }
+        const int64_t s = thinStep(n, W);
+        reserveFor(n, s);
+        walk(perGroup(s) >= 1 ? 0 : 1, n - 1, s);
+        finish(n - 1);
+    }
+
+    // The zoomed view of x minX .. maxX: the window's points and, where the
+    // window ends between two points, the one beyond each end, so the curve
+    // runs on to the plot area's edge (where drawing clips it). The first
+    // visited point that is a number starts the path.
+    void window(float minX, float maxX, int W)
+    {
+        const int64_t n = c_.DpCnt;
+        const PointSpan span = zoomSpan(c_, minX, maxX);
+        int64_t first = span.first, lastInSpan = span.last;
+        if (first == lastInSpan + 1 && first > 0) {
+            // The window falls between two points: the line between them.
+            first = lastInSpan;
+            lastInSpan = first + 1;
+        } else {
+            if (first > 0 && first <= lastInSpan && d_[first].x > minX)
+                --first;
+            if (lastInSpan + 1 < n && d_[lastInSpan + 1].x >= maxX && !(d_[lastInSpan].x >= maxX))
+                ++lastInSpan;
+        }
+        const int64_t s = thinStep(lastInSpan - first + 1, W);
+        reserveFor(lastInSpan - first + 1, s);
+        walk(first, lastInSpan, s);
+        finish(lastInSpan);
+    }
+
+private:
+    static constexpr int64_t B = PointEnvelope::BlockPoints;
+
+    // Room for the points drawn at thinning step s over `count` points:
+    // about one a step (a staircase two), so the path is not copied as it
+    // grows.
+    void reserveFor(int64_t count, int64_t s)
+    {
+        out_.reserve(size_t((std::max<int64_t>(count, 0) / std::max<int64_t>(s, 1) + 8) * (yStep_ ? 2 : 1)));
+    }
+
+    // ---- Thinning ----
+
+    // Blocks a group holds at thinning step s: about 2 s points, two of them
+    // drawn, as many as thinning draws. Less than a block: no groups.
+    static int64_t perGroup(int64_t s) { return (2 * s + B / 2) / B; }
+
+    // Visits points from .. to at step s. When s calls for groups, the whole
+    // blocks among them are read as groups and the points before and after
+    // them (the newest readings among them) in runs of a group's size, so
+    // every part of the curve keeps its peaks alike.
+    void walk(int64_t from, int64_t to, int64_t s)
+    {
+        walkFrom_ = from;
+        const int64_t per = perGroup(s);
+        if (per < 1 || from > to)
+            walkByStep(from, to, s);
+        else
+            walkByGroups(from, to, s, per);
+    }
+
+    // Every s-th point from .. to; a run of them beyond the side of the band
+    // the pen was left beyond is passed over at once.
+    void walkByStep(int64_t from, int64_t to, int64_t s)
+    {
+        if (!breaks_) { // no long steps to look for between visits
+            for (int64_t j = band_.passBeyond(d_, from, to, s); j <= to; j = band_.passBeyond(d_, j + s, to, s))
+                visit(d_[j]);
+            return;
+        }
+        for (int64_t j = from; j <= to; j += s) {
+            const int64_t k = band_.passBeyond(d_, j, to, s, longStep_);
+            if (k > j)
+                last_ = k - s; // the last point passed over, a number
+            j = k;
+            if (j <= to)
+                visitAt(j);
+        }
+    }
+
+    // Points from .. to in groups of `per` whole blocks, read by their
+    // summaries; the points before the first whole block and after the last
+    // group in runs of a group's size.
+    void walkByGroups(int64_t from, int64_t to, int64_t s, int64_t per)
+    {
+        const int64_t size = per * B;
+        const int64_t firstBlock = (from + B - 1) / B;
+        const int64_t groups = std::max<int64_t>(0, (std::min(whole_, (to + 1) / B) - firstBlock) / per);
+        const int64_t tail = groups > 0 ? (firstBlock + groups * per) * B : from;
+        if (groups > 0)
+            visitRuns(from, firstBlock * B - 1); // less than a block
+        for (int64_t k = 0; k < groups; ++k) {
+            const int64_t b0 = firstBlock + k * per, b1 = b0 + per;
+            const BlockSummary g = c_.Env.span(int32_t(b0), int32_t(b1));
+            if (g.gap)
+                visitRuns(b0 * B, b1 * B - 1); // no line across the gap
+            else if (breaks_ && c_.Env.longestStep(int32_t(b0), int32_t(b1)) > longStep_)
+                visitBlocksAroundLongSteps(b0, b1);
+            else
+                visitGroup(g);
+        }
+        if (to + 1 - tail > 2 * size) {
+            // Points not summarised (for want of memory): read by step.
+            last_ = tail > from && !isGap(d_[tail - 1]) ? tail - 1 : -1;
+            for (int64_t j = tail; j <= to; j += s)
+                visitAt(j);
+            return;
+        }
+        for (int64_t j = tail; j <= to; j += size)
+            visitRuns(j, std::min(to, j + size - 1));
+        last_ = isGap(d_[to]) ? -1 : to;
+    }
+
+    // Blocks b0 .. b1 - 1, which hold a long step: each block that holds one
+    // (or whose first point is one) is read point by point, the blocks
+    // between them by their summaries.
+    void visitBlocksAroundLongSteps(int64_t b0, int64_t b1)
+    {
+        for (int64_t b = b0; b < b1;) {
+            int64_t e = b;
+            while (e < b1 && !(c_.Env.longestStep(int32_t(e), int32_t(e + 1)) > longStep_))
+                ++e;
+            if (e > b)
+                visitGroup(c_.Env.span(int32_t(b), int32_t(e)));
+            if (e < b1)
+                visitRuns(e * B, (e + 1) * B - 1);
+            b = e + 1;
+        }
+    }
+
+    // A group of blocks goes through its lowest and highest point in their
+    // order; a gap in it ends the piece before them.
+    void visitGroup(const BlockSummary &g)
+    {
+        if (g.gap)
+            endStretch(false);
+        if (!g.any)
+            return;
+        const DataPoint &a = g.lowFirst ? g.low : g.high, &b = g.lowFirst ? g.high : g.low;
+        band_.join(a);
+        band_.join(b);
+    }
+
+    // Points from .. to read one by one: each run between gaps goes through
+    // its lowest and highest point in their order, and every gap ends the
+    // piece, so nothing is drawn across it. A long step (from the point
+    // before `from` too, when the walk read it) ends the run at the point
+    // before it and starts the next at the point after it.
+    void visitRuns(int64_t from, int64_t to)
+    {
+        LowHigh run;
+        auto flush = [&] {
+            visitGroup(run.done());
+            run = LowHigh{};
+        };
+        constexpr float None = std::numeric_limits<float>::quiet_NaN();
+        float prevX = breaks_ && from > walkFrom_ && !isGap(d_[from - 1]) ? d_[from - 1].x : None;
+        for (int64_t j = from; j <= to; ++j) {
+            const DataPoint &pt = d_[j];
+            if (isGap(pt)) {
+                if (run.s.any)
+                    flush();
+                endStretch(false);
+                prevX = None;
+                continue;
+            }
+            if (breaks_) {
+                if (isLong(prevX, pt.x)) {
+                    if (run.s.any)
+                        flush();
+                    breakAfter(d_[j - 1]);
+                    band_.join(pt);
+                }
+                prevX = pt.x;
+            }
+            run.take(pt, j);
+        }
+        if (run.s.any)
+            flush();
+    }
+
+    // Visits point j, the next one thinning reads after point last_.
+    void visitAt(int64_t j)
+    {
+        if (breaks_ && last_ >= 0 && isLong(d_[last_].x, d_[j].x))
+            longStepsBetween(last_, j);
+        visit(d_[j]);
+        last_ = isGap(d_[j]) ? -1 : j;
+    }
+
+    // One point thinning reads: joined, or a gap that breaks the curve.
+    void visit(const DataPoint &pt)
+    {
+        if (isGap(pt))
+            endStretch(false);
+        else
+            band_.join(pt);
+    }
+
+    // The walk's last point, drawn whether thinning visited it or not; the
+    // curve's end ends the last stretch.
+    void finish(int64_t j)
+    {
+        if (!isGap(d_[j])) {
+            if (breaks_ && last_ >= 0 && isLong(d_[last_].x, d_[j].x))
+                longStepsBetween(last_, j);
+            band_.join(d_[j]);
+        }
+        endStretch(false);
+    }
+
+    // ---- Breaks ----
+
+    // x rising by more than BreakStep and by more than a pixel column from
+    // one point to the next: a long step, where the curve breaks. A
+    // comparison with a point that is no number is false.
+    bool isLong(float from, float to) const { return to - from > longStep_; }
+
+    // A long step follows point `before` (a number): the curve runs to it
+    // and breaks; the caller joins the point after the step, which starts
+    // the path anew.
+    void breakAfter(const DataPoint &before)
+    {
+        band_.join(before);
+        endStretch(true);
+    }
+
+    // Points a + 1 .. b, read one by one after point a (a number) was drawn:
+    // the curve runs to the point before each long step and breaks there;
+    // the point after it starts the path anew (point b is the caller's).
+    void longStepsBetween(int64_t a, int64_t b)
+    {
+        int64_t prev = a;
+        for (int64_t k = a + 1; k <= b; ++k) {
+            if (isGap(d_[k]))
+                continue;
+            if (isLong(d_[prev].x, d_[k].x)) {
+                breakAfter(d_[prev]);
+                if (k < b)
+                    band_.join(d_[k]);
+            }
+            prev = k;
+        }
+    }
+
+    // Ends the stretch of curve since the last break (at a long step when
+    // atLong, else at a gap or the curve's end). A stretch that a long step
+    // begins or ends and that made one part of the path, a single pixel, is
+    // drawn as a dot: that pixel twice.
+    void endStretch(bool atLong)
+    {
+        if ((atLong || afterLong_) && starts_.size() == stretchFrom_ + 1 && out_.size() - starts_.back() == 1)
+            out_.push_back(out_.back());
+        band_.breakOff();
+        stretchFrom_ = starts_.size();
+        afterLong_ = atLong;
+    }
+
+    // Fixed by the constructor.
+    const CurveRec &c_;
+    const DataPoint *d_;   // the curve's points
+    const bool breaks_;    // the chart breaks curves at long steps
+    const float longStep_; // x rising by more than this is a long step
+    const int64_t whole_;  // the whole blocks that are summarised
+    const bool yStep_;
+    std::vector<QPoint> &out_;
+    std::vector<size_t> &starts_;
+
+    // The first point the walk reads (the step into it is not drawn): set
+    // by walk() alone.
+    int64_t walkFrom_ = 0;
+    // The last point handed to the path point by point (-1: none, or it was
+    // no number), so that a step over the points thinning skips is checked:
+    // set by wholeCurve() at point 0, by visitAt(), and by walkByStep() and
+    // walkByGroups() for the points they read otherwise.
+    int64_t last_ = -1;
+    // The stretch since the last break: the parts of the path made before
+    // it, and whether a long step began it. Set by endStretch() alone.
+    size_t stretchFrom_ = 0;
+    bool afterLong_ = false;
+
+    // The band cut, fed by every stage above.
+    BandCut band_;
 };
 
 } // namespace
@@ -307,238 +634,13 @@ void buildPath(const CurveRec &c, const ChartProps &p, const Mapper &map, int W,
 {
     out.clear();
     starts.clear();
-    const int64_t n = c.DpCnt;
-    if (n < 1)
+    if (c.DpCnt < 1)
         return;
-    PathBuilder path(p, map, W, out, starts);
-    const DataPoint *d = c.Dp.data();
-    auto isGap = [](const DataPoint &pt) { return PathBuilder::isGap(pt); };
-
-    // Long steps: x rising by more than BreakStep and by more than a pixel
-    // column from one point to the next breaks the curve (no reading was
-    // taken there). A comparison with a point that is no number is false.
-    const bool breaks = p.BreakStep > 0;
-    const float longStep = std::max(p.BreakStep, std::fabs(map.xScale));
-    auto isLong = [&](float from, float to) { return to - from > longStep; };
-    // The stretch of curve since the last break: the parts of the path made
-    // before it, and whether a long step began it. A stretch that a long
-    // step begins or ends and that made one part of the path, a single
-    // pixel, is drawn as a dot: that pixel twice.
-    size_t before = 0;
-    bool afterLong = false;
-    auto endStretch = [&](bool atLong) {
-        if ((atLong || afterLong) && starts.size() == before + 1 && out.size() - starts.back() == 1)
-            out.push_back(out.back());
-        path.breakOff();
-        before = starts.size();
-        afterLong = atLong;
-    };
-
-    auto visit = [&](const DataPoint &pt) {
-        if (isGap(pt))
-            endStretch(false);
-        else
-            path.join(pt);
-    };
-    // A group of blocks goes through its lowest and highest point in their
-    // order; a gap in it ends the piece before them.
-    auto visitGroup = [&](const BlockSummary &g) {
-        if (g.gap)
-            endStretch(false);
-        if (!g.any)
-            return;
-        const DataPoint &a = g.lowFirst ? g.low : g.high, &b = g.lowFirst ? g.high : g.low;
-        path.join(a);
-        path.join(b);
-    };
-    // The first point the walk reads: the step into it is not drawn.
-    int64_t walkFrom = 0;
-    // Points from .. to read one by one: each run between gaps goes through
-    // its lowest and highest point in their order, and every gap ends the
-    // piece, so nothing is drawn across it. A long step (from the point
-    // before `from` too, when the walk read it) ends the run at the point
-    // before it and starts the next at the point after it.
-    auto visitRuns = [&](int64_t from, int64_t to) {
-        LowHigh run;
-        auto flush = [&] {
-            visitGroup(run.done());
-            run = LowHigh{};
-        };
-        constexpr float None = std::numeric_limits<float>::quiet_NaN();
-        float prevX = breaks && from > walkFrom && !isGap(d[from - 1]) ? d[from - 1].x : None;
-        for (int64_t j = from; j <= to; ++j) {
-            const DataPoint &pt = d[j];
-            if (isGap(pt)) {
-                if (run.s.any)
-                    flush();
-                endStretch(false);
-                prevX = None;
-                continue;
-            }
-            if (breaks) {
-                if (isLong(prevX, pt.x)) {
-                    if (run.s.any)
-                        flush();
-                    path.join(d[j - 1]);
-                    endStretch(true);
-                    path.join(pt);
-                }
-                prevX = pt.x;
-            }
-            run.take(pt, j);
-        }
-        if (run.s.any)
-            flush();
-    };
-    // The last point handed to the path by the walk (-1: none, or it was no
-    // number), so that a step over the points thinning skips is checked.
-    int64_t last = -1;
-    // Points a + 1 .. b, read one by one after point a (a number) was drawn:
-    // the curve runs to the point before each long step and breaks there;
-    // the point after it starts the path anew (point b is the caller's).
-    auto longStepsBetween = [&](int64_t a, int64_t b) {
-        int64_t prev = a;
-        for (int64_t k = a + 1; k <= b; ++k) {
-            if (isGap(d[k]))
-                continue;
-            if (isLong(d[prev].x, d[k].x)) {
-                path.join(d[prev]);
-                endStretch(true);
-                if (k < b)
-                    path.join(d[k]);
-            }
-            prev = k;
-        }
-    };
-    // Visits point j, the next one thinning reads after point `last`.
-    auto visitAt = [&](int64_t j) {
-        if (breaks && last >= 0 && isLong(d[last].x, d[j].x))
-            longStepsBetween(last, j);
-        visit(d[j]);
-        last = isGap(d[j]) ? -1 : j;
-    };
-    constexpr int64_t B = PointEnvelope::BlockPoints;
-    const int64_t whole = std::min<int64_t>(c.Env.blocks(), n / B);
-    // Blocks a group holds at thinning step s: about 2 s points, two of them
-    // drawn, as many as thinning draws. Less than a block: no groups.
-    auto perGroup = [](int64_t s) { return (2 * s + B / 2) / B; };
-    // Blocks b0 .. b1 - 1, which hold a long step: each block that holds
-    // one (or whose first point is one) is read point by point, the blocks
-    // between them by their summaries.
-    auto visitLongSteps = [&](int64_t b0, int64_t b1) {
-        for (int64_t b = b0; b < b1;) {
-            int64_t e = b;
-            while (e < b1 && !(c.Env.longestStep(int32_t(e), int32_t(e + 1)) > longStep))
-                ++e;
-            if (e > b)
-                visitGroup(c.Env.span(int32_t(b), int32_t(e)));
-            if (e < b1)
-                visitRuns(e * B, (e + 1) * B - 1);
-            b = e + 1;
-        }
-    };
-    // Visits points from .. to at step s. When s calls for groups, the whole
-    // blocks among them are read as groups and the points before and after
-    // them (the newest readings among them) in runs of a group's size, so
-    // every part of the curve keeps its peaks alike.
-    auto walk = [&](int64_t from, int64_t to, int64_t s) {
-        walkFrom = from;
-        const int64_t per = perGroup(s);
-        if (per < 1 || from > to) {
-            if (!breaks) { // no long steps to look for between visits
-                for (int64_t j = path.passBeyond(d, from, to, s); j <= to; j = path.passBeyond(d, j + s, to, s))
-                    visit(d[j]);
-                return;
-            }
-            for (int64_t j = from; j <= to; j += s) {
-                const int64_t k = path.passBeyond(d, j, to, s, longStep);
-                if (k > j)
-                    last = k - s; // the last point passed over, a number
-                j = k;
-                if (j <= to)
-                    visitAt(j);
-            }
-            return;
-        }
-        const int64_t size = per * B;
-        const int64_t firstBlock = (from + B - 1) / B;
-        const int64_t groups = std::max<int64_t>(0, (std::min(whole, (to + 1) / B) - firstBlock) / per);
-        const int64_t tail = groups > 0 ? (firstBlock + groups * per) * B : from;
-        if (groups > 0)
-            visitRuns(from, firstBlock * B - 1); // less than a block
-        for (int64_t k = 0; k < groups; ++k) {
-            const int64_t b0 = firstBlock + k * per, b1 = b0 + per;
-            const BlockSummary g = c.Env.span(int32_t(b0), int32_t(b1));
-            if (g.gap)
-                visitRuns(b0 * B, b1 * B - 1); // no line across the gap
-            else if (breaks && c.Env.longestStep(int32_t(b0), int32_t(b1)) > longStep)
-                visitLongSteps(b0, b1);
-            else
-                visitGroup(g);
-        }
-        if (to + 1 - tail > 2 * size) {
-            // Points not summarised (for want of memory): read by step.
-            last = tail > from && !isGap(d[tail - 1]) ? tail - 1 : -1;
-            for (int64_t j = tail; j <= to; j += s)
-                visitAt(j);
-            return;
-        }
-        for (int64_t j = tail; j <= to; j += size)
-            visitRuns(j, std::min(to, j + size - 1));
-        last = isGap(d[to]) ? -1 : to;
-    };
-    // The walk's last point, drawn whether thinning visited it or not; the
-    // curve's end ends the last stretch.
-    auto finish = [&](int64_t j) {
-        if (!isGap(d[j])) {
-            if (breaks && last >= 0 && isLong(d[last].x, d[j].x))
-                longStepsBetween(last, j);
-            path.join(d[j]);
-        }
-        endStretch(false);
-    };
-
-    // Room for the points drawn at thinning step s over `count` points:
-    // about one a step (a staircase two), so the path is not copied as it
-    // grows.
-    auto reserveFor = [&](int64_t count, int64_t s) {
-        out.reserve(size_t((std::max<int64_t>(count, 0) / std::max<int64_t>(s, 1) + 8) * (p.YStep ? 2 : 1)));
-    };
-
-    if (!p.Large) {
-        // Point 0 starts the path; thinning visits from point 1, groups from
-        // block 0 (point 0 again is no new pixel).
-        if (!isGap(d[0])) {
-            path.start(d[0]);
-            last = 0;
-        }
-        const int64_t s = thinStep(n, W);
-        reserveFor(n, s);
-        walk(perGroup(s) >= 1 ? 0 : 1, n - 1, s);
-        finish(n - 1);
-        return;
-    }
-
-    // The window's points and, where the window ends between two points,
-    // the one beyond each end: the curve runs on to the plot area's edge
-    // (where drawing clips it).
-    const PointSpan span = zoomSpan(c, p.MinX, p.MaxX);
-    int64_t first = span.first, lastInSpan = span.last;
-    if (first == lastInSpan + 1 && first > 0) {
-        // The window falls between two points: the line between them.
-        first = lastInSpan;
-        lastInSpan = first + 1;
-    } else {
-        if (first > 0 && first <= lastInSpan && d[first].x > p.MinX)
-            --first;
-        if (lastInSpan + 1 < n && d[lastInSpan + 1].x >= p.MaxX && !(d[lastInSpan].x >= p.MaxX))
-            ++lastInSpan;
-    }
-    // The first visited point that is a number starts the path.
-    const int64_t s = thinStep(lastInSpan - first + 1, W);
-    reserveFor(lastInSpan - first + 1, s);
-    walk(first, lastInSpan, s);
-    finish(lastInSpan);
+    PathBuilder path(c, p, map, W, out, starts);
+    if (p.Large)
+        path.window(p.MinX, p.MaxX, W);
+    else
+        path.wholeCurve(W);
 }
 
 } // namespace qx::curves

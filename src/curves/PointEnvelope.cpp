@@ -1,6 +1,7 @@
 #include "curves/PointEnvelope.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -130,28 +131,34 @@ void rejoinRuns(const std::vector<T> &blocks, std::vector<std::vector<T>> &level
     }
 }
 
-// Blocks from .. to - 1 joined onto v, each step joining the longest run
-// from the block it is at that fits in the span: a few values whatever its
-// length and start.
+// The level k of the longest run from block b that fits in blocks b .. to
+// - 1 (b < to): b a multiple of its length 2^k, and levels holding it (0:
+// block b alone). Where a level lacks that run (for want of memory), a
+// shorter one is read: a level holds a run only where the one below holds
+// both its halves. Shifts and bit counts only, no division.
+template <class T>
+int longestRun(const std::vector<std::vector<T>> &levels, uint32_t b, uint32_t to)
+{
+    int k = std::min({std::countr_zero(b), int(std::bit_width(to - b)) - 1, int(levels.size())});
+    while (k > 0 && (b >> k) >= levels[size_t(k) - 1].size())
+        --k;
+    return k;
+}
+
+// Blocks from .. to - 1 (from < to) joined, each step taking the longest
+// run from the block it is at that fits in the span: a few values whatever
+// its length and start.
 template <class T, class Join>
-T joinRuns(const std::vector<T> &blocks, const std::vector<std::vector<T>> &levels, int32_t from, int32_t to, T v,
+T joinRuns(const std::vector<T> &blocks, const std::vector<std::vector<T>> &levels, int32_t from, int32_t to,
            Join join)
 {
-    for (int32_t b = from; b < to;) {
-        size_t k = 0;
-        while (k < levels.size()) {
-            const int32_t run = int32_t(2) << k;
-            if (b % run != 0 || b + run > to || size_t(b / run) >= levels[k].size())
-                break;
-            ++k;
-        }
-        if (k == 0) {
-            join(v, blocks[size_t(b)]);
-            ++b;
-        } else {
-            join(v, levels[k - 1][size_t(b >> k)]);
-            b += int32_t(1) << k;
-        }
+    const auto run = [&](uint32_t b, int k) -> const T & { return k == 0 ? blocks[b] : levels[size_t(k) - 1][b >> k]; };
+    uint32_t b = uint32_t(from);
+    int k = longestRun(levels, b, uint32_t(to));
+    T v = run(b, k);
+    for (b += 1u << k; b < uint32_t(to); b += 1u << k) {
+        k = longestRun(levels, b, uint32_t(to));
+        join(v, run(b, k));
     }
     return v;
 }
@@ -189,14 +196,13 @@ void PointEnvelope::changed(const DataPoint *d, int32_t n)
 BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
 {
     // Joining summaries in order gives the summary of all their points,
-    // however they are grouped. Nothing yet: joining a summary to an empty
-    // one gives that summary.
-    return joinRuns(blocks_, levels_, from, to, BlockSummary{}, merge);
+    // however they are grouped.
+    return joinRuns(blocks_, levels_, from, to, merge);
 }
 
 float PointEnvelope::longestStep(int32_t from, int32_t to) const
 {
-    return joinRuns(steps_, stepLevels_, from, to, 0.0f, longer);
+    return joinRuns(steps_, stepLevels_, from, to, longer);
 }
 
 } // namespace qx::curves

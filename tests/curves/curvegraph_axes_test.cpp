@@ -679,6 +679,21 @@ TEST(ChartPath, ThinnedCurvesBreakWhereTheReadingsPause)
         EXPECT_EQ(pathOf(t.curve(0), p).size(), 1u);
     }
 
+    // A pause among readings above the band, passed over at once: 2400
+    // points at step 2 (points 1, 3, ... visited), y 30 (row -60) but for
+    // point 1002, y 5, the first reading after the pause (x 10.01 to 40).
+    // Thinning visits neither it nor the point before it, yet the curve
+    // starts there, at 40 / 0.12 + 50 = 383.3, and leaves the band towards
+    // point 1003 (x 40.01) at the top, row -24.
+    {
+        ChartProps p;
+        p.BreakStep = 5;
+        CurveTable t;
+        for (int j = 0; j < 2400; ++j)
+            t.AddXY(0, j <= 1001 ? float(j * 0.01) : float(40 + (j - 1002) * 0.01), j == 1002 ? 5.0f : 30.0f);
+        EXPECT_EQ(pathOf(t.curve(0), p), (Pieces{{{383, 190}, {383, -24}}}));
+    }
+
     // Two million points (read by block summaries, 256 points a block, in
     // groups of 7 at thinning step 834), y 5 (row 190): x 0..10 before the
     // pause and 50..60 from it on, so x 10 at column 133.3, 50 at 466.7.

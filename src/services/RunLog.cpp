@@ -387,7 +387,19 @@ LastRun lastRunOf(const QList<QByteArrayView> &lines, bool whole, bool &understo
 
 } // namespace
 
-std::optional<Tail> readTail(const QString &path)
+namespace {
+
+// The last TailBytes of a log, in one read, cut into its whole lines (the
+// first left out when the tail begins inside the file: it may be part of
+// one); torn: bytes after the last line end.
+struct TailLines {
+    QByteArray bytes;
+    QList<QByteArrayView> lines;
+    bool whole = false;
+    bool torn = false;
+};
+
+std::optional<TailLines> tailLines(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -396,42 +408,52 @@ std::optional<Tail> readTail(const QString &path)
     const qint64 from = std::max<qint64>(0, size - TailBytes);
     if (!f.seek(from))
         return std::nullopt;
-    const QByteArray bytes = f.read(size - from);
-    if (f.error() != QFileDevice::NoError || bytes.size() != size - from)
+    TailLines t;
+    t.bytes = f.read(size - from);
+    if (f.error() != QFileDevice::NoError || t.bytes.size() != size - from)
         return std::nullopt;
-
-    Tail t;
-    t.summary.whole = from == 0;
-    QList<QByteArrayView> lines;
-    bool torn = false;
-    eachLine(bytes, [&](QByteArrayView raw, int, bool last) {
+    t.whole = from == 0;
+    eachLine(t.bytes, [&](QByteArrayView raw, int, bool last) {
         if (last)
-            torn = true;
+            t.torn = true;
         else
-            lines.push_back(raw);
+            t.lines.push_back(raw);
     });
-    if (from > 0 && !lines.isEmpty())
-        lines.removeFirst(); // may begin inside a line
+    if (!t.whole && !t.lines.isEmpty())
+        t.lines.removeFirst();
+    return t;
+}
+
+} // namespace
+
+std::optional<Tail> readTail(const QString &path)
+{
+    const std::optional<TailLines> lines = tailLines(path);
+    if (!lines)
+        return std::nullopt;
+    Tail t;
+    t.summary.whole = lines->whole;
     Contents c;
-    LineParser parser(c, t.summary.whole);
+    LineParser parser(c, lines->whole);
     int n = 0;
-    for (const QByteArrayView l : lines)
+    for (const QByteArrayView l : lines->lines)
         parser.take(l, ++n);
     t.summary.readings = parser.readings();
     t.summary.ended = c.ended;
     t.summary.settings = c.settings;
-    t.summary.since = t.summary.whole ? std::max(0.0, parser.charge() - c.carried) : parser.sinceCarried();
+    t.summary.since = lines->whole ? std::max(0.0, parser.charge() - c.carried) : parser.sinceCarried();
     // After the last line end: nothing, or a line cut short (a crash), or
     // text that is not lines at all (line ends of CR alone, zero bytes).
     t.understood = false;
-    t.last = torn ? LastRun::Unended : lastRunOf(lines, t.summary.whole, t.understood);
+    t.last = lines->torn ? LastRun::Unended : lastRunOf(lines->lines, lines->whole, t.understood);
     return t;
 }
 
 LastRun lastRun(const QString &path)
 {
-    const std::optional<Tail> t = readTail(path);
-    return t ? t->last : LastRun::Unended;
+    const std::optional<TailLines> lines = tailLines(path);
+    bool understood = false;
+    return !lines || lines->torn ? LastRun::Unended : lastRunOf(lines->lines, lines->whole, understood);
 }
 
 } // namespace qx::runlog

@@ -23,6 +23,9 @@ protected:
     {
         auto *list = dynamic_cast<InfoList *>(&w->lstInfo(0));
         ASSERT_NE(list, nullptr);
+        // The window as it opens: its default size, laid out.
+        w->show();
+        ASSERT_TRUE(waitFor([&] { return list->isVisible() && list->viewport()->width() > 100; }));
         QListWidgetItem *line = list->item(5);
         const QString shown = line->text();
         for (const QString &form : {shown, QString(shown).replace(QStringLiteral("Device1"), QStringLiteral("Channel2"))}) {

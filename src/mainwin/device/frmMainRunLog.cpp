@@ -60,8 +60,6 @@ QString namePart(QString s)
     return s;
 }
 
-float round3(double v) { return qx::curvescale::pictureRound(float(v), 3); }
-
 QString lineNumbers(const std::vector<int> &lines)
 {
     QStringList l;
@@ -472,9 +470,9 @@ bool frmMain::keepRunLogAside(int Index, int chn, const QString &path, const QSt
     }
     // Neither this run's log nor its result file is written: the old run's
     // log is not replaced.
-    const QString why = path + QStringLiteral(": not kept aside: ") + reason;
-    runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), why);
-    runRecordFailed(Index, chn, RunRecord::Data, QStringLiteral("ErrBak"), why);
+    const QString failure = path + QStringLiteral(": not kept aside: ") + reason;
+    runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), failure);
+    runRecordFailed(Index, chn, RunRecord::Data, QStringLiteral("ErrBak"), failure);
     return false;
 }
 

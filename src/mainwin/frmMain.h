@@ -552,6 +552,9 @@ public:
     // device; keepRows: the result rows stay, else they are cleared).
     void startLink(int Index);
     void endLink(int Index, bool keepRows);
+    // A take-over of device Index reads a channel's run log on its thread,
+    // the channel's frames held until it is read (takeOverRun).
+    bool readingRunLog(int Index) const;
 
 private:
     // The panel's link and command events and the device's link timers.

@@ -37,8 +37,13 @@ protected:
         ASSERT_EQ(wire(), "FA 05 00 00 00 00 00 00 05 F8");
     }
 
-    // One read of the port as the receive routine takes it.
-    void read(const Bytes &b, int Index = 0) { w->RecvBytes(Index, b); }
+    // One read of the port as the receive routine takes it; a take-over it
+    // began has read its run log (on its own thread) and taken the frames.
+    void read(const Bytes &b, int Index = 0)
+    {
+        w->RecvBytes(Index, b);
+        ASSERT_TRUE(test::waitUntil([&] { return !w->readingRunLog(Index); }, 20000));
+    }
     // The next command frame the tab wrote ("" when none came in timeoutMs).
     std::string wire(int timeoutMs = 3000) { return test::hexText(pty.read(10, timeoutMs)).toStdString(); }
 

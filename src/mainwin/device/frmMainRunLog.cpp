@@ -397,6 +397,14 @@ bool frmMain::holdFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     return true;
 }
 
+bool frmMain::readingRunLog(int Index) const
+{
+    for (const RunLoadWait &wait : runLoads_.at(size_t(Index)))
+        if (wait.load)
+            return true;
+    return false;
+}
+
 void frmMain::cancelRunLoads(int Index)
 {
     for (RunLoadWait &wait : runLoads_.at(size_t(Index))) {

@@ -638,7 +638,10 @@ TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
     EXPECT_EQ(home.read(name), log);
 
     gate.open();
-    ASSERT_TRUE(waitFor([&] { return Running[0][0] && w->DevCtrl(0).StopEnable() && dataLines(name).size() >= 12; }));
+    // Once the line no longer says it waits for the log, the ten frames
+    // that waited are logged already: none was left out.
+    ASSERT_TRUE(waitFor([&] { return info(0, 5).empty(); }));
+    ASSERT_GE(dataLines(name).size(), 2 + 10) << fileLines(name).join('|').toStdString();
     // The log goes on: the frames that waited, each at its own second, in
     // their order: none lost (no second left out), none stacked on one.
     const QStringList lines = dataLines(name);
@@ -656,7 +659,7 @@ TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
         if (i >= 2)
             EXPECT_LT(secs[i - 2], secs[i]);
     }
-    EXPECT_EQ(info(0, 5), "");
+    EXPECT_TRUE(w->DevCtrl(0).StopEnable());
     EXPECT_EQ(gate.began(), 1);
     EXPECT_TRUE(keptLogs(name).isEmpty());
 }

@@ -27,7 +27,9 @@
 #include "link/PortScan.h"
 #include "platform/FormHolder.h"
 #include "platform/Tray.h"
+#include "mainwin/device/RunLogLoad.h"
 #include "services/RunLog.h"
+#include "services/TakeOver.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -36,6 +38,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <span>
 
 class CurveGraph;
@@ -250,7 +255,20 @@ public:
     // the log was last written as well; otherwise a new run begins as Run
     // begins one (nothing is sent), its seconds from now and its capacity
     // the device's count, and an earlier log is kept aside under its time.
-    void takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f);
+    // The log's tail decides first: one it shows is not the test's own is
+    // never read whole. One that may be is read on a thread of its own;
+    // true then: the channel's frames, this one first, wait for it
+    // (holdFrame) and are taken in their order once it is read
+    // (takeOverLoaded).
+    bool takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f);
+    void takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> run);
+    // A new run of the test taken over, its capacity the device's count.
+    void takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts);
+    // A frame of a channel whose log loads waits for it: true when held.
+    bool holdFrame(int Index, int chn, const qx::Frames::DevBytes &b);
+    // The loads of device Index end unread, their frames let go (the link
+    // ends or begins anew).
+    void cancelRunLoads(int Index);
     void DevCtrl_MonitorClick(int Index, int chn);
 
     // ---- Reading presentation (mainwin/frmMainReading.cpp) ----
@@ -537,6 +555,9 @@ public:
     // device; keepRows: the result rows stay, else they are cleared).
     void startLink(int Index);
     void endLink(int Index, bool keepRows);
+    // A take-over of device Index reads a channel's run log on its thread,
+    // the channel's frames held until it is read (takeOverRun).
+    bool readingRunLog(int Index) const;
 
 private:
     // The panel's link and command events and the device's link timers.
@@ -697,18 +718,22 @@ private:
     void showRunTotals(int Index, int chn);
     // The channel's run log read back for a Continue; nullopt (logged as
     // "ErrCont") when it cannot be read; skipped lines are logged.
-    std::optional<qx::runlog::Contents> readRunLog(const QString &path);
+    std::optional<qx::LoadedRun> readRunLog(int Index, const QString &path);
+    // What a log read back says of itself in the error log: "ErrCont" when
+    // it could not be read (false), its skipped lines.
+    bool noteRunLogRead(const QString &path, const std::optional<qx::LoadedRun> &run);
     // Puts the run a log recorded back on the channel (curves, counters,
     // result cells, the charge carried over) and tells the device to go on;
-    // its seconds go on at once from half a second after the log's last
-    // line, awayMs (real milliseconds the device ran on since that line
-    // was written) later. False when the log has no data line.
-    bool resumeRun(int Index, int chn, const qx::runlog::Contents &log, int64_t awayMs);
-    // The channel's run log moved aside (first free name after its time),
-    // told on the information list (" Device1: Log <its time> kept", the
-    // path in the line's tip);
+    // its seconds go on from half a second after the log's last line,
+    // awayMs (real milliseconds the device ran on since that line was
+    // written) later, at clock time atMs (readings taken since read their
+    // own seconds). False when the log has no data line.
+    bool resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs, int64_t atMs);
+    // The channel's run log moved aside (first free name after its time,
+    // yyyy-MM-dd-hh-mm-ss), told on the information list (" Device1: Log
+    // <its time> kept", why (a sentence) and the path in the line's tip);
     // false, told as "Files not saved", when it could not be.
-    bool keepRunLogAside(int Index, int chn, const QString &path);
+    bool keepRunLogAside(int Index, int chn, const QString &path, const QString &why);
     // The voltage readout's text of a reading (frmMainReading.cpp).
     QString voltageReadout(int Index, float vol) const;
     // frmMainReading.cpp
@@ -728,6 +753,23 @@ private:
     std::array<std::array<uint8_t, 2>, 11> runFailures_{};
     // Per channel: the run log's line writer (its file kept open).
     std::array<std::array<qx::runlog::LineWriter, 2>, 11> runLogs_;
+    // Per channel: a take-over's run log read on its thread, and the frames
+    // that wait for it in their order (bytes, frame time, stale).
+    struct HeldFrame {
+        qx::Frames::DevBytes bytes;
+        int64_t ms = 0;
+        bool stale = false;
+    };
+    struct RunLoadWait {
+        std::unique_ptr<qx::RunLogLoad> load;
+        std::vector<HeldFrame> held;
+        qx::Frames::FrameFields frame; // the frame that began the take-over
+        qx::takeover::Facts facts;     // as it found them (the log's tail)
+        int64_t awayMs = 0;            // from the log's last write to atMs
+        int64_t atMs = 0;              // clock time of the take-over
+        bool replaying = false;        // the held frames are being taken
+    };
+    std::array<std::array<RunLoadWait, 2>, 11> runLoads_;
     // A new run of the channel: nothing of it is told as not saved yet.
     void resetRunFailures(int Index, int chn);
     // frmMainRunState.cpp: what the auto page's current, step and time

@@ -5,6 +5,8 @@
 #include "platform/SaveFile.h"
 
 #include <QFile>
+#include <charconv>
+#include <ostream>
 #include <algorithm>
 #include <cmath>
 
@@ -27,16 +29,59 @@ bool isNumber(const QString &field, double &out)
     return std::isfinite(out);
 }
 
-// Parses a data line; false when it is not well formed.
-bool parseData(const QString &line, int columns, Point &p)
+// A field of plain digits with at most one point between them (what the
+// program writes): read at once, as num::toDouble reads it. nullopt for
+// anything else, which the general reading decides.
+std::optional<double> plainNumber(QByteArrayView f)
 {
-    const QStringList f = line.split(QLatin1Char('\t'));
-    if (columns ? f.size() != columns : (f.size() < 3 || f.size() > 4))
+    if (f.isEmpty() || f.size() > 40)
+        return std::nullopt;
+    int points = 0;
+    for (const char ch : f) {
+        if (ch == '.')
+            ++points;
+        else if (ch < '0' || ch > '9')
+            return std::nullopt;
+    }
+    if (points > 1 || f.front() == '.' || f.back() == '.')
+        return std::nullopt;
+    double v = 0;
+    const auto r = std::from_chars(f.data(), f.data() + f.size(), v);
+    if (r.ec != std::errc() || r.ptr != f.data() + f.size())
+        return std::nullopt;
+    return v;
+}
+
+bool numberField(QByteArrayView f, double &out)
+{
+    if (const std::optional<double> v = plainNumber(f)) {
+        out = *v;
+        return true;
+    }
+    return isNumber(QString::fromUtf8(f), out);
+}
+
+// Parses a data line; false when it is not well formed.
+bool parseData(QByteArrayView line, int columns, Point &p)
+{
+    QByteArrayView f[4];
+    int n = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype tab = line.indexOf('\t', from);
+        if (n == 4)
+            return false;
+        f[n++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
+        if (tab < 0)
+            break;
+        from = tab + 1;
+    }
+    if (columns ? n != columns : n < 3)
         return false;
     double t = 0, extra = 0;
-    if (!isNumber(f[0], t) || !isNumber(f[1], p.cur) || !isNumber(f[2], p.vol))
+    if (!numberField(f[0], t) || !numberField(f[1], p.cur) || !numberField(f[2], p.vol))
         return false;
-    if (f.size() == 4 && !isNumber(f[3], extra))
+    if (n == 4 && !numberField(f[3], extra))
         return false;
     t = num::roundHalfEven(t);
     if (t < 0 || t > 2147483647.0)
@@ -167,6 +212,87 @@ void LineWriter::append(const QString &path, const QString &line, const std::fun
         fail(path, reason);
 }
 
+std::optional<Point> LineParser::take(QByteArrayView raw, int n)
+{
+    if (raw.endsWith('\r'))
+        raw.chop(1);
+    if (raw.isEmpty())
+        return std::nullopt;
+    const char first = raw.front();
+    if (first >= '0' && first <= '9') {
+        Point p;
+        if (!parseData(raw, columns_, p)) {
+            c_.skipped.push_back(n);
+            return std::nullopt;
+        }
+        // A tail's first reading follows one it does not hold: it adds no
+        // charge.
+        const double dt = anyReading_ || fromStart_ ? double(p.t - lastT_) : 0.0;
+        sinceEnd_ += p.cur * dt;
+        sinceCarried_ += p.cur * dt;
+        lastT_ = p.t;
+        anyReading_ = true;
+        ++readings_;
+        c_.ended = false;
+        return p;
+    }
+    const QString line = QString::fromUtf8(raw);
+    if (line.startsWith(QLatin1String("Time(S)\t"))) {
+        const qsizetype fields = line.count(QLatin1Char('\t')) + 1;
+        columns_ = fields == 3 || fields == 4 ? int(fields) : 0;
+    } else if (auto v = headerValue(line, QLatin1String("Device"))) {
+        c_.model = v;
+    } else if (auto v = headerValue(line, QLatin1String("Mode"))) {
+        c_.mode = v;
+    } else if (auto v = headerValue(line, QLatin1String("Begin Volt"))) {
+        c_.beginVolt = v;
+    } else if (line.startsWith(QLatin1String("Settings:"))) {
+        if (auto s = parseSettings(line.mid(9))) {
+            c_.settings = s;
+            c_.ended = false;
+        }
+    } else if (line.startsWith(QLatin1String("Carried:"))) {
+        double ah = 0;
+        if (parseCarried(line.mid(8), ah)) {
+            c_.carried = ah;
+            c_.ended = false;
+            sinceCarried_ = 0;
+        }
+    } else if (line.startsWith(QLatin1String("End:"))) {
+        double ah = 0;
+        if (parseEnd(line.mid(4), ah)) {
+            c_.ended = true;
+            c_.endCharge = ah;
+            c_.pointsAtEnd = readings_;
+            sinceEnd_ = 0;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// Each line of bytes: f(line without its LF, number from 1, torn) where
+// torn says it is the last and has no line end.
+template <typename F>
+void eachLine(QByteArrayView bytes, F f)
+{
+    qsizetype from = 0;
+    int n = 0;
+    while (from < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', from);
+        ++n;
+        if (lf < 0) {
+            f(bytes.sliced(from), n, true);
+            return;
+        }
+        f(bytes.sliced(from, lf - from), n, false);
+        from = lf + 1;
+    }
+}
+
+} // namespace
+
 std::optional<Contents> read(const QString &path)
 {
     QFile f(path);
@@ -177,85 +303,43 @@ std::optional<Contents> read(const QString &path)
         return std::nullopt;
 
     Contents c;
-    int columns = 0; // from the column line; 0 = not seen (3 or 4 taken)
-    const QList<QByteArray> lines = all.split('\n');
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        QByteArray raw = lines[n];
-        const bool last = n == lines.size() - 1;
-        if (last && raw.isEmpty())
-            break;
-        if (last) { // no line end: torn by a crash or power loss
-            c.skipped.push_back(int(n + 1));
-            break;
-        }
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        if (raw.isEmpty())
-            continue;
-        const QString line = QString::fromUtf8(raw);
-        if (line.at(0).isDigit() && line.at(0).unicode() < 128) {
-            Point p;
-            if (parseData(line, columns, p)) {
-                c.points.push_back(p);
-                c.ended = false;
-            } else {
-                c.skipped.push_back(int(n + 1));
-            }
-        } else if (line.startsWith(QLatin1String("Time(S)\t"))) {
-            const qsizetype fields = line.count(QLatin1Char('\t')) + 1;
-            columns = fields == 3 || fields == 4 ? int(fields) : 0;
-        } else if (auto v = headerValue(line, QLatin1String("Device"))) {
-            c.model = v;
-        } else if (auto v = headerValue(line, QLatin1String("Mode"))) {
-            c.mode = v;
-        } else if (auto v = headerValue(line, QLatin1String("Begin Volt"))) {
-            c.beginVolt = v;
-        } else if (line.startsWith(QLatin1String("Settings:"))) {
-            if (auto s = parseSettings(line.mid(9))) {
-                c.settings = s;
-                c.ended = false;
-            }
-        } else if (line.startsWith(QLatin1String("Carried:"))) {
-            double ah = 0;
-            if (parseCarried(line.mid(8), ah)) {
-                c.carried = ah;
-                c.ended = false;
-            }
-        } else if (line.startsWith(QLatin1String("End:"))) {
-            double ah = 0;
-            if (parseEnd(line.mid(4), ah)) {
-                c.ended = true;
-                c.endCharge = ah;
-                c.pointsAtEnd = c.points.size();
-            }
-        }
-    }
+    LineParser parser(c);
+    eachLine(all, [&](QByteArrayView raw, int n, bool torn) {
+        if (torn) // no line end: torn by a crash or power loss
+            c.skipped.push_back(n);
+        else if (const std::optional<Point> p = parser.take(raw, n))
+            c.points.push_back(*p);
+    });
     return c;
 }
 
-LastRun lastRun(const QString &path)
+void PrintTo(LastRun last, std::ostream *os)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return LastRun::Unended;
-    const qint64 size = f.size();
-    const qint64 from = std::max<qint64>(0, size - TailBytes);
-    if (!f.seek(from))
-        return LastRun::Unended;
-    const QByteArray bytes = f.read(size - from);
-    if (f.error() != QFileDevice::NoError || bytes.size() != size - from)
-        return LastRun::Unended;
-    QList<QByteArray> lines = bytes.split('\n');
-    // After the last line end: nothing, or a line cut short (a crash), or
-    // text that is not lines at all (line ends of CR alone, zero bytes).
-    if (!lines.takeLast().isEmpty())
-        return LastRun::Unended;
-    if (from > 0 && !lines.isEmpty())
-        lines.removeFirst(); // may begin inside a line
+    static const char *const names[] = {"None", "Unended", "Ended", "Saved"};
+    *os << "LastRun::" << names[int(last)];
+}
+
+Summary summary(const Contents &c)
+{
+    Summary s;
+    s.readings = c.points.size();
+    s.ended = c.ended;
+    s.settings = c.settings;
+    s.since = std::max(0.0, charge(c) - c.carried);
+    return s;
+}
+
+namespace {
+
+// lastRun's decision over the tail's whole lines (the first, which may be
+// part of one, already left out).
+LastRun lastRunOf(const QList<QByteArrayView> &lines, bool whole, bool &understood)
+{
+    understood = false;
     bool recordAfter = false; // a settings or carried record after the lines above
-    bool savedAfter = false;  // a saved record after them, and nothing else
+    bool savedAfter = false;  // a saved record after them, header lines aside
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        QByteArray raw = *it;
+        QByteArrayView raw = *it;
         if (raw.endsWith('\r'))
             raw.chop(1);
         if (raw.isEmpty())
@@ -263,18 +347,23 @@ LastRun lastRun(const QString &path)
         // Text other than UTF-8 without control characters is no line of ours.
         const QString line = QString::fromUtf8(raw);
         const auto control = [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); };
-        if (line.toUtf8() != raw || std::any_of(line.cbegin(), line.cend(), control))
+        if (line.toUtf8() != raw.toByteArray() || std::any_of(line.cbegin(), line.cend(), control))
             return LastRun::Unended;
         double ah = 0;
         // A reading, or a line that read() would pass over as a malformed
         // one (not understood): kept either way.
-        if (line.at(0).isDigit() && line.at(0).unicode() < 128)
+        if (line.at(0).isDigit() && line.at(0).unicode() < 128) {
+            Point p;
+            understood = parseData(raw, 0, p);
             return LastRun::Unended;
+        }
         if (line.startsWith(QLatin1String("End:"))) {
             if (!parseEnd(line.mid(4), ah))
                 return LastRun::Unended;
-            if (!recordAfter)
+            if (!recordAfter) {
+                understood = true;
                 return savedAfter ? LastRun::Saved : LastRun::Ended;
+            }
         } else if (line.startsWith(QLatin1String("Saved:"))) {
             savedAfter = !recordAfter;
         } else if (line.startsWith(QLatin1String("Settings:"))) {
@@ -292,7 +381,79 @@ LastRun lastRun(const QString &path)
         }
     }
     // Nothing decided: no reading at all when the whole file was read.
-    return from == 0 ? LastRun::None : LastRun::Unended;
+    understood = true;
+    return whole ? LastRun::None : LastRun::Unended;
+}
+
+} // namespace
+
+namespace {
+
+// The last TailBytes of a log, in one read, cut into its whole lines (the
+// first left out when the tail begins inside the file: it may be part of
+// one); torn: bytes after the last line end.
+struct TailLines {
+    QByteArray bytes;
+    QList<QByteArrayView> lines;
+    bool whole = false;
+    bool torn = false;
+};
+
+std::optional<TailLines> tailLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = f.size();
+    const qint64 from = std::max<qint64>(0, size - TailBytes);
+    if (!f.seek(from))
+        return std::nullopt;
+    TailLines t;
+    t.bytes = f.read(size - from);
+    if (f.error() != QFileDevice::NoError || t.bytes.size() != size - from)
+        return std::nullopt;
+    t.whole = from == 0;
+    eachLine(t.bytes, [&](QByteArrayView raw, int, bool last) {
+        if (last)
+            t.torn = true;
+        else
+            t.lines.push_back(raw);
+    });
+    if (!t.whole && !t.lines.isEmpty())
+        t.lines.removeFirst();
+    return t;
+}
+
+} // namespace
+
+std::optional<Tail> readTail(const QString &path)
+{
+    const std::optional<TailLines> lines = tailLines(path);
+    if (!lines)
+        return std::nullopt;
+    Tail t;
+    t.summary.whole = lines->whole;
+    Contents c;
+    LineParser parser(c, lines->whole);
+    int n = 0;
+    for (const QByteArrayView l : lines->lines)
+        parser.take(l, ++n);
+    t.summary.readings = parser.readings();
+    t.summary.ended = c.ended;
+    t.summary.settings = c.settings;
+    t.summary.since = lines->whole ? std::max(0.0, parser.charge() - c.carried) : parser.sinceCarried();
+    // After the last line end: nothing, or a line cut short (a crash), or
+    // text that is not lines at all (line ends of CR alone, zero bytes).
+    t.understood = false;
+    t.last = lines->torn ? LastRun::Unended : lastRunOf(lines->lines, lines->whole, t.understood);
+    return t;
+}
+
+LastRun lastRun(const QString &path)
+{
+    const std::optional<TailLines> lines = tailLines(path);
+    bool understood = false;
+    return !lines || lines->torn ? LastRun::Unended : lastRunOf(lines->lines, lines->whole, understood);
 }
 
 } // namespace qx::runlog

@@ -26,7 +26,9 @@
 //       of the run's last reading and the run's capacity then: the
 //       device's own figure for the charge so far;
 //   Saved:<file name>  right after an end record: the run's automatic
-//       result file (in Data) was written whole.
+//       result file (in Data) was written whole. Nothing follows it but
+//       the next run's lines (a Continue's, or a header that lastRun
+//       reads past).
 //
 // A crash or power loss can leave the last line without its line end (torn).
 // Readers skip such a line and any malformed data line; LineWriter cuts a
@@ -35,10 +37,12 @@
 #include "platform/SaveFile.h"
 #include "services/RunSettings.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <vector>
 
@@ -119,6 +123,38 @@ struct Contents {
 // before it; without an end record every data line's, from second 0.
 double charge(const Contents &c);
 
+// Takes a run log's lines one at a time, as read() takes them, into a
+// Contents whose points it leaves to the caller: a reader that keeps the
+// points in a form of its own (the chart's) or none goes through the file
+// once, holding no more of it than a line. Counts the run's charge as
+// charge() does, and the charge of the readings after the last carried
+// record.
+class LineParser {
+public:
+    // fromStart: the lines are the log's from its first (a tail's are not:
+    // its first reading adds no charge).
+    explicit LineParser(Contents &c, bool fromStart = true) : c_(c), fromStart_(fromStart) {}
+    // One line without its line end (a CR before the LF is cut here), n its
+    // number from 1. A well-formed data line gives its point.
+    std::optional<Point> take(QByteArrayView raw, int n);
+    size_t readings() const { return readings_; }
+    // charge() of the lines taken so far.
+    double charge() const { return (c_.endCharge ? *c_.endCharge : 0) + sinceEnd_ / 3600; }
+    // The readings' charge since the last carried record (all of them
+    // without one): each current over the seconds since the reading before.
+    double sinceCarried() const { return sinceCarried_ / 3600; }
+
+private:
+    Contents &c_;
+    bool fromStart_;
+    int columns_ = 0; // from the column line; 0 = not seen (3 or 4 taken)
+    size_t readings_ = 0;
+    int32_t lastT_ = 0;
+    bool anyReading_ = false;
+    double sinceEnd_ = 0;     // current x seconds since the last end record
+    double sinceCarried_ = 0; // current x seconds since the last carried record
+};
+
 // Reads a run log; nullopt when the file cannot be opened or read.
 // Header lines are taken when they carry a value (the device line is longer
 // than "Device:" plus one character, the mode line than "Mode:" plus one,
@@ -136,18 +172,54 @@ enum class LastRun {
     Ended,   // an end record after the last reading and record
     Saved,   // an end record and then a saved record after the last reading
 };
-// How much of a log's end lastRun reads at most.
+// Names the value in a failed test's message.
+void PrintTo(LastRun last, std::ostream *os);
+
+// What a take-over decides on (takeover::ownsLog): of a whole log, or of
+// its tail alone.
+struct Summary {
+    bool whole = true;  // false: of the last TailBytes only
+    size_t readings = 0;
+    bool ended = false; // as Contents::ended; of a tail: the lines it holds
+    std::optional<RunSettings> settings; // the last settings record (in the tail)
+    // The charge the device counted since it last began from 0: of a whole
+    // log, its charge less its carried charge (at least 0); of a tail, its
+    // readings' since its last carried record, which the device's count
+    // holds at least.
+    double since = 0;
+};
+Summary summary(const Contents &c);
+
+// How much of a log's end readTail and lastRun read at most.
 constexpr qint64 TailBytes = 1 << 20;
-// Reads at most the last TailBytes of the log, in one read, and its lines
-// from the end back until one decides (as read() takes them): a reading
-// that no end record follows is Unended; an end record that no reading or
-// record follows is Ended, or Saved when a saved record follows it. Every
-// line must be understood on the way: a header line, a record or a
-// reading, well formed. Anything else (a log that cannot be opened or read,
-// a last line without its line end, lines that end in CR alone, UTF-16
-// text, random or zero bytes, a malformed reading or record) and a tail
-// that decides nothing without holding the whole file count as Unended:
-// when in doubt, a log is kept rather than written over.
+
+struct Tail {
+    LastRun last = LastRun::Unended; // as lastRun gives it
+    // Every line lastRun went through was one of a run log's, well formed:
+    // false when it stopped at one it did not understand (or the last line
+    // is torn).
+    bool understood = true;
+    Summary summary;                 // of the lines the tail holds, as read() takes them
+};
+// Reads at most the last TailBytes of the log, in one read; its first line
+// is passed over when the tail begins inside the file (it may be part of
+// one). nullopt when the log cannot be opened or read.
+std::optional<Tail> readTail(const QString &path);
+
+// The last run of a log, from its tail (readTail): its lines from the end
+// back until one decides. A reading that no end record follows is Unended;
+// an end record that no reading or record follows is Ended, or Saved when a
+// saved record follows it. Header lines (the title, site and column lines,
+// "Device:", "Mode:", "Begin Volt:") decide nothing wherever they stand:
+// they hold no reading, so a header after a saved run (a new run's, whose
+// first reading has not come) leaves the log Saved, as the run it heads has
+// nothing to lose. Every line must be understood on the way: a header
+// line, a record or a reading, well formed. Anything else (a log that
+// cannot be opened or read, a last line without its line end, lines that
+// end in CR alone, UTF-16 text, random or zero bytes, a malformed reading
+// or record) and a tail that decides nothing without holding the whole
+// file count as Unended: when in doubt, a log is kept rather than written
+// over.
 LastRun lastRun(const QString &path);
 
 } // namespace qx::runlog

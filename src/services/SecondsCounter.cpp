@@ -31,6 +31,14 @@ void SecondsCounter::storeExact(double secs)
     secondMs_ = secondMs();
 }
 
+void SecondsCounter::runFrom(double secs, int64_t ms)
+{
+    base_ = secs;
+    from_ = ms;
+    secondMs_ = secondMs();
+    running_ = true;
+}
+
 void SecondsCounter::run()
 {
     if (running_)

@@ -27,6 +27,10 @@ public:
     // The same with a part of a second: a run resumed at a time known to a
     // fraction.
     void storeExact(double secs);
+    // Reads secs at clock time ms (a moment past: a run resumed as of a
+    // reading that waited) and runs on from there, so that readings taken
+    // since read their own seconds.
+    void runFrom(double secs, int64_t ms);
     // Counts on from what it reads (nothing when it runs already) / stands
     // at what it reads (nothing when it stands).
     void run();

@@ -13,7 +13,7 @@ bool keptCounting(double count, double charge)
 
 bool ownsLog(const Facts &f)
 {
-    if (!f.log || f.log->points.empty() || f.log->ended)
+    if (!f.log || (f.log->whole && f.log->readings == 0) || f.log->ended)
         return false;
     if (f.log->settings && *f.log->settings != f.device)
         return false;
@@ -22,7 +22,7 @@ bool ownsLog(const Facts &f)
     // The device ran on while the program was away: at the current it
     // reports now, give or take the changes of a discharge or a charge's
     // constant-voltage phase (hence half of it).
-    const double since = std::max(0.0, runlog::charge(*f.log) - f.log->carried);
+    const double since = f.log->since;
     const double away = 0.5 * std::fabs(f.current) * double(std::max<int64_t>(f.awaySecs, 0)) / 3600;
     return keptCounting(f.count, since + away);
 }

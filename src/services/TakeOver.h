@@ -7,6 +7,7 @@
 #include "services/RunSettings.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace qx::takeover {
 
@@ -22,7 +23,7 @@ constexpr int64_t UsbAwaySecs = 600;
 
 // What the program knows when a running test is to be taken over.
 struct Facts {
-    const runlog::Contents *log = nullptr; // the channel's run log, null when none could be read
+    std::optional<runlog::Summary> log;    // the channel's run log (or its tail), none when it could not be read
     bool usbTester = false;                // the program counts the charge itself
     RunSettings device;                    // what the device's data frame reports
     double count = 0;                      // the device's count (not a USB tester's)
@@ -35,6 +36,12 @@ struct Facts {
 // recorded (when it recorded any), and the device's count holds the log's
 // charge since its last carried record plus half of what the reported
 // current gives over the time away (a USB tester: the time away is short).
+//
+// Of a log's tail (Summary::whole false), false is the answer for the whole
+// log: the last settings and end record are the log's own when the tail
+// holds them, and the tail's readings' charge is part of what the device
+// counted. True only says that the whole log may be the test's own: a tail
+// without readings, settings or an end record decides none of them.
 bool ownsLog(const Facts &f);
 
 } // namespace qx::takeover

@@ -424,7 +424,7 @@ TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
     // ended while the program was away, its tip where the log is.
     clickConnect();
     ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 5).empty(); }));
-    EXPECT_EQ(info(0, 5), " Device1: Ended away " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString());
+    EXPECT_EQ(info(0, 5), " Device1: Ended; log " + written.toString(QStringLiteral("hh:mm")).toStdString());
     EXPECT_TRUE(w->lstInfo(0).item(5)->toolTip().endsWith(log)) << w->lstInfo(0).item(5)->toolTip().toStdString();
     EXPECT_TRUE(dataFiles().isEmpty());
 

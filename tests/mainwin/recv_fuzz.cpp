@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -168,6 +169,14 @@ private:
             if (!e.empty())
                 return e;
         }
+        // A take-over reads its run log on a thread of its own: what it
+        // sends once the log is read belongs to this input too.
+        while (w_->readingRunLog(0)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::yieldCurrentThread();
+        }
+        if (std::string e = commandsSent(sent, reported); !e.empty())
+            return e;
         drain();
         return loggedError();
     }

@@ -27,8 +27,13 @@ namespace {
 
 class Recv : public test::PtyLinkFixture {
 protected:
-    // One read of the port as the receive routine takes it.
-    void read(const Bytes &b, int Index = 0) { w->RecvBytes(Index, b); }
+    // One read of the port as the receive routine takes it; a take-over it
+    // began has read its run log (on its own thread) and taken the frames.
+    void read(const Bytes &b, int Index = 0)
+    {
+        w->RecvBytes(Index, b);
+        ASSERT_TRUE(test::waitUntil([&] { return !w->readingRunLog(Index); }, 20000));
+    }
 
     // Type 21 (one channel, "D-CC" only, no temperature): an idle data
     // frame at mv millivolts with the device's settings 1.00 A and 3.50 V.

@@ -7,6 +7,7 @@
 
 #include "DevSim.h"
 #include "curves/CurveGraph.h"
+#include "mainwin/device/RunLogLoad.h"
 #include "common/FullDisk.h"
 #include "link/Frames.h"
 #include "panel/DevCtrl.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 
 #include <fcntl.h>
@@ -221,12 +224,13 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
             // A new log of the device's test, its seconds from the take-over;
             // the old one kept whole under the time it was last written.
             const QString kept = QStringLiteral("%1-%2.bak")
-                                     .arg(name.chopped(4), written.toString(QStringLiteral("yyyy-M-d-h-m-s")));
+                                     .arg(name.chopped(4), written.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
             EXPECT_EQ(keptLogs(name), QStringList{kept});
             EXPECT_EQ(home.read(kept), log);
             // Which log it is by its time; where it went in the line's tip.
-            EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString() + " kept");
-            EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(), home.file(kept));
+            EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("hh:mm")).toStdString() + " kept");
+            EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(),
+                      "The device runs another test than the log records; kept as " + home.file(kept));
             EXPECT_TRUE(now.startsWith("-----------QX Tester Software------------\r\n"));
             // Its seconds count from the take-over: no more of them than
             // have passed since the old log was written.
@@ -334,7 +338,7 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     EXPECT_NEAR(lastLogSecond(), sim->channel(0).testSecs - awayFromTheTest, 3);
     EXPECT_NEAR(result.last().section(QLatin1Char(','), 0, 0).toInt(), lastLogSecond(), 1);
     // The finished run's log, whole, under the time it was last written.
-    const QString kept = QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-M-d-h-m-s")));
+    const QString kept = QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
     EXPECT_EQ(home.read(kept), finished);
     EXPECT_TRUE(finished.contains("\r\nEnd:"));
 }
@@ -397,13 +401,17 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
         bool takeOver;    // the device runs a test of its own; else the user's Start
         bool refused;     // the folder refuses the move
         const char *told; // line 5 of the information list; "%1": the kept log's time
+        const char *why;  // the kept log's tip, before its path
     } cases[] = {
         {"Start after a test that ended while the program was away", Unended, false, false,
-         " Device1: Log %1 kept"},
-        {"Start after a test the program saw end and saved", Saved, false, false, ""},
-        {"Start after a test whose result file was not saved", Ended, false, false, " Device1: Log %1 kept"},
-        {"Start, the log cannot be moved", Unended, false, true, " Device1: Files not saved"},
-        {"a take-over, the log cannot be moved", Unended, true, true, " Device1: Files not saved"},
+         " Device1: Log %1 kept", "The program did not see its test end"},
+        {"Start after a test the program saw end and saved", Saved, false, false, "", ""},
+        {"Start after a test whose result file was not saved", Ended, false, false, " Device1: Log %1 kept",
+         "Its test's result file was not saved"},
+        {"Start after a log not understood", Unended + "hello\r\n", false, false, " Device1: Log %1 kept",
+         "The log was not understood"},
+        {"Start, the log cannot be moved", Unended, false, true, " Device1: Files not saved", ""},
+        {"a take-over, the log cannot be moved", Unended, true, true, " Device1: Files not saved", ""},
     };
     const QString name = QString::fromLatin1(LogName);
     for (const Case &c : cases) {
@@ -411,7 +419,7 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
         writeAgo(name, c.log, 60);
         const QDateTime written = QFileInfo(home.file(name)).lastModified();
         const QString kept =
-            QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-M-d-h-m-s")));
+            QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
         // D-CC at 0.50 A down to 2.80 V: other settings than the log's.
         startRunning({.setVal = 50, .setLmt = 280, .countMilliAh = 17});
         if (!c.takeOver)
@@ -432,7 +440,7 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
         ASSERT_TRUE(waitFor([&] { return Running[0][0] && w->DevCtrl(0).StopEnable() && points(0) >= 4; }));
 
         EXPECT_EQ(info(0, 5), QString::fromLatin1(c.told)
-                                  .replace(QStringLiteral("%1"), written.toString(QStringLiteral("MM-dd hh:mm")))
+                                  .replace(QStringLiteral("%1"), written.toString(QStringLiteral("hh:mm")))
                                   .toStdString());
         if (c.refused) {
             // The old log as it was, nothing of this run in it or beside it.
@@ -453,8 +461,9 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
             EXPECT_EQ(keptLogs(name), c.told[0] ? QStringList{kept} : QStringList{});
             if (c.told[0]) {
                 EXPECT_EQ(home.read(kept), c.log);
-                // The list is narrower than the name: the line's tip has it whole.
-                EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(), home.file(kept));
+                // The list is narrower than the name: the line's tip has it
+                // whole, and why it was kept.
+                EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(), QString::fromLatin1(c.why) + "; kept as " + home.file(kept));
             }
         }
         leave();
@@ -567,4 +576,139 @@ TEST_F(TakeOver, ALogMovedAwayMidTestStillHeadsTheRunAndTheResultKeepsItsSeconds
     EXPECT_EQ(result[columns + 1].section(QLatin1Char(','), 0, 0).toInt(), first);
     expectTheDevicesResult(result, behindBefore);
     RecordProperty("result", result.join(QStringLiteral(" | ")).toStdString());
+}
+
+namespace {
+
+// Holds every run-log load back at its start until let go, and counts the
+// loads begun (a log read whole for a take-over).
+class LoadGate {
+public:
+    LoadGate()
+    {
+        detail::setRunLogLoadGate([this] {
+            std::unique_lock<std::mutex> l(lock_);
+            ++began_;
+            changed_.notify_all();
+            changed_.wait(l, [this] { return open_; });
+        });
+    }
+    ~LoadGate()
+    {
+        open();
+        detail::setRunLogLoadGate({});
+    }
+    void open()
+    {
+        const std::lock_guard<std::mutex> l(lock_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    int began()
+    {
+        const std::lock_guard<std::mutex> l(lock_);
+        return began_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int began_ = 0;
+};
+
+} // namespace
+
+TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
+{
+    // The test's own log; its reading is held back while the device sends
+    // the frames of ten of its seconds.
+    const QString name = QString::fromLatin1(LogName);
+    const QByteArray log = Header + Settings + Lines;
+    writeAgo(name, log, 20);
+    startRunning({21, 105, 100, 300, 15});
+    LoadGate gate;
+    connect();
+    ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
+    const int sentAtLoad = sim->framesSent();
+    ASSERT_TRUE(waitFor([&] { return sim->framesSent() >= sentAtLoad + 10; }));
+    // Meanwhile the window answers (this wait ran its event loop), the
+    // channel says what it waits for, and nothing is logged.
+    EXPECT_EQ(info(0, 5), " Device1: Reading its log");
+    EXPECT_EQ(home.read(name), log);
+
+    gate.open();
+    // Once the line no longer says it waits for the log, the ten frames
+    // that waited are logged already: none was left out.
+    ASSERT_TRUE(waitFor([&] { return info(0, 5).empty(); }));
+    ASSERT_GE(dataLines(name).size(), 2 + 10) << fileLines(name).join('|').toStdString();
+    // The log goes on: the frames that waited, each at its own second, in
+    // their order: none lost (no second left out), none stacked on one.
+    const QStringList lines = dataLines(name);
+    std::vector<int> secs;
+    for (const QString &l : lines.mid(2))
+        secs.push_back(l.section(QLatin1Char('\t'), 0, 0).toInt());
+    EXPECT_GE(secs.front(), 36 + 19);
+    // (A busy machine may read two frames a second apart a little late or
+    // early: two on one second, or a step of three, are no fault; the ten
+    // that waited on one second or left out are.)
+    SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
+    for (size_t i = 1; i < secs.size(); ++i) {
+        EXPECT_GE(secs[i], secs[i - 1]);
+        EXPECT_LE(secs[i] - secs[i - 1], 3);
+        if (i >= 2)
+            EXPECT_LT(secs[i - 2], secs[i]);
+    }
+    EXPECT_TRUE(w->DevCtrl(0).StopEnable());
+    EXPECT_EQ(gate.began(), 1);
+    EXPECT_TRUE(keptLogs(name).isEmpty());
+}
+
+TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
+{
+    // A days-long log's last MiB decides when it can: a log that it shows
+    // is not the running test's own is kept aside without being read
+    // whole; only one that may be is read.
+    QByteArray far; // some 1.4 MiB of readings at 0.01 A, one a second
+    int32_t t = 0;
+    while (far.size() < 1400 * 1024)
+        far += QByteArray::number(++t) + "\t00.01\t3.960\r\n";
+    const double farMilliAh = t * 0.01 / 3.6;
+    // The tail's readings alone hold some 70 mAh.
+    const QByteArray last = QByteArray::number(t + 1) + "\t00.01\t3.950\r\n";
+    const QByteArray Other = "Settings:0,50,280,0\r\n";
+    const struct Case {
+        const char *what;
+        QByteArray log;
+        double countMilliAh;
+        bool read; // read whole
+        bool own;
+    } cases[] = {
+        {"its own", Header + Settings + far + Settings + last, farMilliAh + 1, true, true},
+        {"its run ended", Header + Settings + far + last + "End:1,1.0000000\r\n", farMilliAh + 1, false, false},
+        {"other settings at its end", Header + Settings + far + Other + last, farMilliAh + 1, false, false},
+        {"a count below its end's readings", Header + Settings + far + Settings + last, 20, false, false},
+        // Only the whole log tells its settings were other ones.
+        {"other settings before its end", Header + Other + far + last, farMilliAh + 1, true, false},
+    };
+    const QString name = QString::fromLatin1(LogName);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadGate gate;
+        gate.open();
+        writeAgo(name, c.log, 20);
+        startRunning({21, 105, 100, 300, c.countMilliAh});
+        connectAndTakeOver(name, c.log);
+        EXPECT_EQ(gate.began(), c.read ? 1 : 0);
+        EXPECT_EQ(keptLogs(name).size(), c.own ? 0 : 1);
+        if (c.own) {
+            // Every reading on the chart, the first ones taken over after them.
+            EXPECT_GE(w->CurveGraph(0).DpCnt(0), t + 1);
+            EXPECT_TRUE(home.read(name).startsWith(c.log));
+        }
+        leave();
+        QFile::remove(home.file(name));
+        for (const QString &k : keptLogs(name))
+            QFile::remove(home.file(k));
+    }
 }

@@ -146,7 +146,7 @@ TEST_F(UserStop, AStopAtDisconnectOrExitEndsTheTestWithItsRecords)
             ASSERT_EQ(keptLogs().size(), 1u);
             EXPECT_EQ(home.read(keptLogs()[0]), before);
             EXPECT_EQ(info(0, 5),
-                      " Device1: Log " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString() + " kept");
+                      " Device1: Log " + written.toString(QStringLiteral("hh:mm")).toStdString() + " kept");
         } else {
             EXPECT_TRUE(keptLogs().isEmpty()) << keptLogs().join(' ').toStdString();
         }

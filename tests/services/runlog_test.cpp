@@ -7,6 +7,7 @@
 #include "platform/QxError.h"
 
 #include <QFile>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace qx;
@@ -270,6 +271,10 @@ TEST_F(RunLogFile, TheEndOfALogTellsWhetherItsRunEndedAndWasSaved)
         {"readings, then their end", line + end, LastRun::Ended},
         {"readings, their end, its result file saved", line + end + saved, LastRun::Saved},
         {"saved, then a record of a run going on", line + end + saved + settings, LastRun::Unended},
+        // A header holds no reading: the run it heads has nothing to lose.
+        {"saved, then a new run's header", line + end + saved + Header, LastRun::Saved},
+        {"an end, then a new run's header", line + end + Header, LastRun::Ended},
+        {"saved, then a header and its first reading", line + end + saved + Header + line, LastRun::Unended},
         {"a saved record without an end record", line + saved, LastRun::Unended},
         {"an end, then a record of a run going on", line + end + settings, LastRun::Unended},
         {"an end, then a torn reading", line + end + "2\t01.0", LastRun::Unended},
@@ -294,4 +299,61 @@ TEST_F(RunLogFile, TheEndOfALogTellsWhetherItsRunEndedAndWasSaved)
     }
     // A log that cannot be read is kept, never written over.
     EXPECT_EQ(runlog::lastRun(path("missing.bak")), LastRun::Unended);
+}
+
+// What a take-over decides on, from a log's last MiB alone: the last
+// settings and end record when the tail holds them, and the charge of the
+// tail's readings since its last carried record (the tail's first reading
+// follows one it does not hold: it adds nothing).
+TEST_F(RunLogFile, ATailSaysWhatItHoldsOfTheRun)
+{
+    // About 1.4 MiB of readings at 1.00 A, one a second from second 1: the
+    // tail begins somewhere among them.
+    QByteArray far;
+    int32_t t = 0;
+    while (far.size() < 1400 * 1024)
+        far += QByteArray::number(++t) + "\t01.00\t3.960\r\n";
+    const QByteArray settings = "Settings:0,100,300,0\r\n";
+    // 36 s at 2.00 A after the far readings: 20 mAh.
+    const QByteArray near = QByteArray::number(t + 36) + "\t02.00\t3.950\r\n";
+    const QByteArray carried = "Carried:0.5000000\r\n";
+    const QByteArray step = QByteArray::number(t + 72) + "\t01.00\t3.940\r\n"; // 36 s at 1.00 A: 10 mAh
+    const struct Case {
+        const char *what;
+        QByteArray body;
+        bool whole;
+        std::optional<RunSettings> settings;
+        bool ended;
+        double sinceMilliAh; // < 0: the tail's 1.00 A readings and what follows, worked out below
+    } cases[] = {
+        {"a short log: the whole of it", settings + "1\t01.00\t3.960\r\n36\t01.00\t3.950\r\n", true,
+         RunSettings{0, 100, 300, 0}, false, 10.0},
+        {"a short log, 8 mAh of it carried", settings + "36\t01.00\t3.950\r\n" + "Carried:0.0080000\r\n", true,
+         RunSettings{0, 100, 300, 0}, false, 2.0},
+        {"settings before the tail", settings + far + near + carried + step, false, std::nullopt, false, 10.0},
+        {"settings in the tail", far + settings + near + carried + step, false, RunSettings{0, 100, 300, 0}, false,
+         10.0},
+        {"ended in the tail", settings + far + near + "End:0,1.0000000\r\n", false, std::nullopt, true, -20.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write(Header + c.body);
+        const std::optional<runlog::Tail> tail = runlog::readTail(path());
+        ASSERT_TRUE(tail);
+        EXPECT_EQ(tail->summary.whole, c.whole);
+        EXPECT_EQ(tail->summary.settings, c.settings);
+        EXPECT_EQ(tail->summary.ended, c.ended);
+        EXPECT_GT(tail->summary.readings, 0u);
+        if (c.sinceMilliAh >= 0) {
+            EXPECT_NEAR(tail->summary.since * 1000, c.sinceMilliAh, 1e-9);
+        } else {
+            // Every reading of the tail but its first: one second at 1.00 A
+            // each, then the 20 mAh.
+            const qsizetype from = (Header + c.body).size() - runlog::TailBytes;
+            const QByteArray tailBytes = (Header + c.body).mid(from);
+            const int first = tailBytes.mid(tailBytes.indexOf('\n') + 1).split('\t').first().toInt();
+            EXPECT_NEAR(tail->summary.since * 1000, (t - first) / 3.6 - c.sinceMilliAh, 1e-6);
+        }
+    }
+    EXPECT_FALSE(runlog::readTail(path("missing.bak")));
 }

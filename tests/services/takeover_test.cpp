@@ -63,7 +63,8 @@ TEST(TakeOverRules, ALogIsTheRunningTestsOwnOnlyWhenEveryRuleHolds)
             log.settings = logged;
         log.carried = c.carried;
         takeover::Facts f;
-        f.log = c.log ? &log : nullptr;
+        if (c.log)
+            f.log = runlog::summary(log);
         f.usbTester = c.usb;
         f.device = c.device;
         f.count = c.count;

@@ -104,6 +104,7 @@ void frmMain::startLink(int Index)
     w.frameStale = false;
     w.lastReadMs = 0;
     w.logLooked = {};
+    cancelRunLoads(Index);
     tmrComm(Index).start(PortHandle[Index]);
     for (int c = 0; c < 2; ++c) {
         ChannelState &s = chan(Index, c);
@@ -266,6 +267,8 @@ void frmMain::endLink(int Index, bool keepRows)
     ::DevCtrl &p = DevCtrl(Index);
     tmrComm(Index).stop();
     tmrConn(Index).stop();
+    // A take-over's run log no longer read: its frames go with the link.
+    cancelRunLoads(Index);
     // Nothing drives the device any more.
     endEngines(Index);
     for (int line = 1; line <= 4; ++line)

@@ -166,9 +166,16 @@ bool frmMain::takeFrame(int Index, const qx::Frames::DevBytes &b)
         menuAdj->setEnabled(true);
     if (tmrConn(Index).isActive() && !IdentifyModel(Index, ch, b))
         return false;
+    // A channel whose run log a take-over reads takes its frames after it.
+    if (holdFrame(Index, ch, b))
+        return true;
     if (b[0] / 100 == 1)
         ParamFrame(Index, ch, b);
     dataFrame(Index, ch, b);
+    // The frame that began such a take-over waits first.
+    if (ch >= 0 && ch < 2 && runLoads_.at(size_t(Index)).at(size_t(ch)).load &&
+        runLoads_.at(size_t(Index)).at(size_t(ch)).held.empty())
+        holdFrame(Index, ch, b);
     if (StopNotice) {
         const DeviceState &d = dev(Index);
         if (!d.Chained && !d.AutoBusy)
@@ -299,9 +306,13 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
             ShowModeFields(Index, chn);
         }
         // Run or Continue of the user's own, while the take-over waited,
-        // has taken the run already.
-        if (gridRun(Index).TextMatrix(chn + 1, resultgrid::BeginVolt).isEmpty())
-            takeOverRun(Index, chn, f);
+        // has taken the run already; frames that waited for the run log
+        // come after the take-over they waited for. A take-over that
+        // reads the log first ends the frame here: it is taken again
+        // once the log is read.
+        if (gridRun(Index).TextMatrix(chn + 1, resultgrid::BeginVolt).isEmpty() &&
+            !runLoads_.at(size_t(Index)).at(size_t(chn)).replaying && takeOverRun(Index, chn, f))
+            return;
     }
     Running[Index][chn] = true;
     // The run log keeps what the device runs with (a take-over tells its

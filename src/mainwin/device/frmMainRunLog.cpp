@@ -9,6 +9,7 @@
 #include "link/Frames.h"
 #include "link/ModelTable.h"
 #include "services/Module3.h"
+#include "platform/Clock.h"
 #include "services/RunLog.h"
 #include "services/TakeOver.h"
 #include "services/State.h"
@@ -46,9 +47,10 @@ bool mayWriteOver(qx::runlog::LastRun last)
 }
 
 // A run log's time (when it was last written) as the information list
-// shows it: month, day and time tell which log it is, short enough for
-// the list's width (about 33 characters) with " Channel2: " before it.
-QString shownTime(const QDateTime &t) { return t.toString(QStringLiteral("MM-dd hh:mm")); }
+// shows it: the time of day alone, so that the line is whole at the
+// list's default width with " Channel2: " before it at any scale (some 27
+// characters); the tip and the kept log's name have the date.
+QString shownTime(const QDateTime &t) { return t.toString(QStringLiteral("hh:mm")); }
 
 // A file name part never leads out of the program folder.
 QString namePart(QString s)
@@ -57,8 +59,6 @@ QString namePart(QString s)
     s.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return s;
 }
-
-float round3(double v) { return qx::curvescale::pictureRound(float(v), 3); }
 
 QString lineNumbers(const std::vector<int> &lines)
 {
@@ -160,10 +160,25 @@ void frmMain::WriteRunLogHeader(int Index, int chn, bool keepAnyLog)
     // away, a result file that could not be saved, a log not understood)
     // is all there is of that run: it is kept, never written over; one that
     // cannot be kept leaves this run without files.
-    if (QFileInfo(path).isFile() && (keepAnyLog || !mayWriteOver(runlog::lastRun(path))) &&
-        !keepRunLogAside(Index, chn, path)) {
-        c.BakName.clear();
-        return;
+    if (QFileInfo(path).isFile()) {
+        const std::optional<runlog::Tail> tail = runlog::readTail(path);
+        const runlog::LastRun last = tail ? tail->last : runlog::LastRun::Unended;
+        if (keepAnyLog || !mayWriteOver(last)) {
+            // Why, for the kept log's tip.
+            QString why;
+            if (keepAnyLog)
+                why = QStringLiteral("The device runs another test than the log records");
+            else if (!tail || !tail->understood)
+                why = QStringLiteral("The log was not understood");
+            else if (last == runlog::LastRun::Ended)
+                why = QStringLiteral("Its test's result file was not saved");
+            else
+                why = QStringLiteral("The program did not see its test end");
+            if (!keepRunLogAside(Index, chn, path, why)) {
+                c.BakName.clear();
+                return;
+            }
+        }
     }
     try {
         runlog::writeHeader(path, runLogHeader(Index, chn));
@@ -260,20 +275,33 @@ void frmMain::showRunTotals(int Index, int chn)
     ShowCapacity(Index, chn);
 }
 
-std::optional<qx::runlog::Contents> frmMain::readRunLog(const QString &path)
+bool frmMain::noteRunLogRead(const QString &path, const std::optional<qx::LoadedRun> &run)
 {
     using namespace qx;
-    std::optional<runlog::Contents> log = runlog::read(path);
-    if (!log) {
+    if (!run) {
         ErrLog(QStringLiteral("ErrCont"), path + QStringLiteral(": cannot be read"));
-        return std::nullopt;
+        return false;
     }
-    if (!log->skipped.empty())
+    const std::vector<int> &skipped = run->facts.skipped;
+    if (!skipped.empty())
         ErrLog(QStringLiteral("ErrCont"), QStringLiteral("%1: %2 line(s) skipped (line %3)")
                                               .arg(path)
-                                              .arg(log->skipped.size())
-                                              .arg(lineNumbers(log->skipped)));
-    return log;
+                                              .arg(skipped.size())
+                                              .arg(lineNumbers(skipped)));
+    return true;
+}
+
+std::optional<qx::LoadedRun> frmMain::readRunLog(int Index, const QString &path)
+{
+    std::optional<qx::LoadedRun> run;
+    try {
+        run = qx::loadRunLog(path, qx::CurScale[Index] == 100 ? 2 : 3, std::atomic<bool>(false));
+    } catch (const std::exception &) {
+        run.reset(); // no memory for its points
+    }
+    if (!noteRunLogRead(path, run))
+        return std::nullopt;
+    return run;
 }
 
 void frmMain::DevCtrl_ContClick(int Index, int chn)
@@ -286,8 +314,8 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
     if (!QFileInfo::exists(path))
         return;
-    const std::optional<runlog::Contents> log = readRunLog(path);
-    if (!log || !resumeRun(Index, chn, *log, 0))
+    std::optional<LoadedRun> run = readRunLog(Index, path);
+    if (!run || !resumeRun(Index, chn, std::move(*run), 0, clockMs()))
         return;
     // The device's answer decides whether the run goes on: frames already
     // waiting in the input were sent before it.
@@ -298,67 +326,162 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     answersFromNow(Index);
 }
 
-void frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
+bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
 {
     using namespace qx;
     if (chn != 0 && !DevCtrl(Index).Dev2S())
-        return;
+        return false;
     const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
     const QFileInfo file(path);
-    const bool exists = file.exists();
-    // A device that ran on has counted the time since the log's last line
-    // was written too; none when the clock says the log is from the future.
-    int64_t awayMs = 0;
-    if (exists)
-        awayMs = std::clamp<qint64>(file.lastModified().msecsTo(QDateTime::currentDateTime()), 0,
-                                    qint64(std::numeric_limits<int32_t>::max() / 2) * secondMs());
-    const std::optional<runlog::Contents> log = exists ? readRunLog(path) : std::nullopt;
     const ChannelState &c = chan(Index, chn);
     takeover::Facts facts;
-    facts.log = log ? &*log : nullptr;
     facts.usbTester = models::isUsbTester(DevType[Index]);
     facts.device = RunSettings{f.mode, f.setValue, f.limit, f.third};
     facts.count = Frames::rangeCapacity(f.capacity);
     facts.current = double(c.Cur);
+    if (!file.exists()) {
+        takeOverAsNewRun(Index, chn, facts);
+        return false;
+    }
+    // A device that ran on has counted the time since the log's last line
+    // was written too; none when the clock says the log is from the future.
+    const int64_t awayMs = std::clamp<qint64>(file.lastModified().msecsTo(QDateTime::currentDateTime()), 0,
+                                              qint64(std::numeric_limits<int32_t>::max() / 2) * secondMs());
     facts.awaySecs = (awayMs + secondMs() / 2) / secondMs();
-    if (takeover::ownsLog(facts) && resumeRun(Index, chn, *log, awayMs))
-        return;
+    // The log's end decides first, as Start's does: a log it shows is not
+    // this test's own is kept aside unread.
+    const std::optional<runlog::Tail> tail = runlog::readTail(path);
+    if (!tail)
+        ErrLog(QStringLiteral("ErrCont"), path + QStringLiteral(": cannot be read"));
+    else
+        facts.log = tail->summary;
+    if (!takeover::ownsLog(facts)) {
+        takeOverAsNewRun(Index, chn, facts);
+        return false;
+    }
+    // It may be: its points are read on a thread of their own, the window
+    // answers meanwhile, and the channel's frames wait for them.
+    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
+    wait.held.clear();
+    wait.frame = f;
+    wait.facts = facts;
+    wait.awayMs = awayMs;
+    wait.atMs = clockMs();
+    wait.replaying = false;
+    tellRunRecord(Index, chn, QStringLiteral("Reading its log"), QDir::toNativeSeparators(path));
+    wait.load = std::make_unique<RunLogLoad>(
+        path, CurScale[Index] == 100 ? 2 : 3, this,
+        [this, Index, chn](std::optional<LoadedRun> run) { takeOverLoaded(Index, chn, std::move(run)); });
+    return true;
+}
 
+void frmMain::takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts)
+{
+    using namespace qx;
     // Another test (or none recorded): a run of its own, as Run begins one,
     // the device's count its capacity. The log it found is kept as it was,
     // ended or not.
-    beginRun(Index, chn, voltageReadout(Index, c.Vol), true);
+    beginRun(Index, chn, voltageReadout(Index, chan(Index, chn).Vol), true);
     if (!facts.usbTester)
         chan(Index, chn).Cap = float(facts.count);
 }
 
-bool frmMain::keepRunLogAside(int Index, int chn, const QString &path)
+bool frmMain::holdFrame(int Index, int chn, const qx::Frames::DevBytes &b)
+{
+    if (chn < 0 || chn > 1)
+        return false;
+    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
+    if (!wait.load)
+        return false;
+    const LinkWatch &w = link_.at(size_t(Index));
+    wait.held.push_back({b, w.frameMs != 0 ? w.frameMs : qx::clockMs(), w.frameStale});
+    return true;
+}
+
+bool frmMain::readingRunLog(int Index) const
+{
+    for (const RunLoadWait &wait : runLoads_.at(size_t(Index)))
+        if (wait.load)
+            return true;
+    return false;
+}
+
+void frmMain::cancelRunLoads(int Index)
+{
+    for (RunLoadWait &wait : runLoads_.at(size_t(Index))) {
+        wait.load.reset();
+        wait.held.clear();
+    }
+}
+
+void frmMain::takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> run)
+{
+    using namespace qx;
+    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
+    wait.load.reset();
+    const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
+    takeover::Facts facts = wait.facts;
+    tellRunRecord(Index, chn, QString());
+    // The whole log decides now (what its tail did not hold: earlier
+    // settings, its whole charge).
+    if (noteRunLogRead(path, run))
+        facts.log = run->summary;
+    else
+        facts.log.reset();
+    const bool own = takeover::ownsLog(facts) && resumeRun(Index, chn, std::move(*run), wait.awayMs, wait.atMs);
+    if (!own) {
+        // As of the frame that began the take-over.
+        chan(Index, chn).Vol = float(wait.frame.volts());
+        takeOverAsNewRun(Index, chn, facts);
+    }
+    // The frames that waited, the take-over's first, in their order, at
+    // their own times; a frame may end the link, and the rest with it.
+    std::vector<HeldFrame> held;
+    held.swap(wait.held);
+    LinkWatch &w = link_.at(size_t(Index));
+    const int32_t h = PortHandle[Index];
+    wait.replaying = true;
+    for (const HeldFrame &frame : held) {
+        if (PortHandle[Index] != h)
+            break;
+        w.frameMs = frame.ms;
+        w.frameStale = frame.stale;
+        try {
+            if (frame.bytes[0] / 100 == 1)
+                ParamFrame(Index, chn, frame.bytes);
+            dataFrame(Index, chn, frame.bytes);
+        } catch (const std::exception &e) {
+            ErrLog(QStringLiteral("ErrComm"), QString::fromUtf8(e.what()));
+        }
+        w.frameMs = 0;
+        w.frameStale = false;
+    }
+    wait.replaying = false;
+}
+
+bool frmMain::keepRunLogAside(int Index, int chn, const QString &path, const QString &why)
 {
     using namespace qx;
     // The writer lets the old file go first.
     runLogs_.at(size_t(Index)).at(size_t(chn)).close();
     const QDateTime t = QFileInfo(path).lastModified();
-    const QString name = QStringLiteral("%1-%2-%3-%4-%5-%6-%7.bak")
-                             .arg(RunLogName(Index, chn))
-                             .arg(t.date().year())
-                             .arg(t.date().month())
-                             .arg(t.date().day())
-                             .arg(t.time().hour())
-                             .arg(t.time().minute())
-                             .arg(t.time().second());
+    // Every field of the time at its full width: kept logs sort by it.
+    const QString name =
+        QStringLiteral("%1-%2.bak").arg(RunLogName(Index, chn), t.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
     QString reason;
     const QString kept = savefile::keepAside(path, name, &reason);
     if (!kept.isEmpty()) {
         // The list is narrower than a kept log's name: the line says which
         // log it is by its time, the tip where it is.
-        tellRunRecord(Index, chn, QStringLiteral("Log %1 kept").arg(shownTime(t)), QDir::toNativeSeparators(kept));
+        tellRunRecord(Index, chn, QStringLiteral("Log %1 kept").arg(shownTime(t)),
+                      QStringLiteral("%1; kept as %2").arg(why, QDir::toNativeSeparators(kept)));
         return true;
     }
     // Neither this run's log nor its result file is written: the old run's
     // log is not replaced.
-    const QString why = path + QStringLiteral(": not kept aside: ") + reason;
-    runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), why);
-    runRecordFailed(Index, chn, RunRecord::Data, QStringLiteral("ErrBak"), why);
+    const QString failure = path + QStringLiteral(": not kept aside: ") + reason;
+    runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), failure);
+    runRecordFailed(Index, chn, RunRecord::Data, QStringLiteral("ErrBak"), failure);
     return false;
 }
 
@@ -371,14 +494,17 @@ void frmMain::lookForRunEndedAway(int Index, int chn)
     if (!QFileInfo(path).isFile() || runlog::lastRun(path) != runlog::LastRun::Unended)
         return;
     // Its readings are in the log alone: Continue shows them, the next
-    // Start keeps the log aside.
+    // Start keeps the log aside. The line (as narrow as the list at any
+    // scale) gives the time the log was last written, when the program went
+    // away, not when the test ended; the tip says so in full.
     const QDateTime written = QFileInfo(path).lastModified();
-    tellRunRecord(Index, chn, QStringLiteral("Ended away %1").arg(shownTime(written)),
-                  QStringLiteral("The test ended while the program was away; its run log, last written %1: %2")
+    tellRunRecord(Index, chn, QStringLiteral("Ended; log %1").arg(shownTime(written)),
+                  QStringLiteral("The test ended while the program was away. Its run log was last written %1, "
+                                 "when the program went away: %2")
                       .arg(written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QDir::toNativeSeparators(path)));
 }
 
-bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int64_t awayMs)
+bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs, int64_t atMs)
 {
     using namespace qx;
     ChannelState &c = chan(Index, chn);
@@ -393,6 +519,7 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
         g.Clear(curveSlot(chn, k));
     RunStartPt[Index][chn] = 0;
 
+    const runlog::Contents &log = run.facts;
     Grid &grid = gridRun(Index);
     if (log.model)
         grid.set_TextMatrix(chn + 1, resultgrid::Model, *log.model);
@@ -400,20 +527,31 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
         grid.set_TextMatrix(chn + 1, resultgrid::Mode, *log.mode);
     if (log.beginVolt)
         grid.set_TextMatrix(chn + 1, resultgrid::BeginVolt, *log.beginVolt);
-
-    double A = 0, E = 0; // mA*s and mW*s
-    int32_t p = 0, t = 0;
-    for (const runlog::Point &pt : log.points) {
-        t = pt.t;
-        A += pt.cur * double(t - p) * 1000;
-        E += pt.cur * double(t - p) * 1000 * pt.vol;
-        p = t;
-        CurveAddPointQuiet(t, float(pt.vol), float(pt.cur), 0, Index, chn);
-        g.AddXY(curveSlot(chn, Curve::Capacity), float(t), round3(A / 3600000));
-        g.AddXY(curveSlot(chn, Curve::Energy), float(t), round3(E / 3600000));
-    }
-    if (log.points.empty())
+    if (run.readings == 0)
         return false;
+
+    // The chart's points as read, the scales widened as each point would
+    // widen them.
+    DeviceState &d = dev(Index);
+    float *const extremes[3][2] = {{&d.PlotVMax, &d.PlotVMin}, {&d.PlotIMax, &d.PlotIMin}, {&d.PlotY2Max, &d.PlotY2Min}};
+    const float margins[3] = {0.1f, 0.1f, 1.0f};
+    for (int k = 0; k < 3; ++k) {
+        const LoadedRun::Axis &a = run.axes[size_t(k)];
+        curvescale::Pair pr{*extremes[k][0], *extremes[k][1]};
+        curvescale::seed(pr, a.first, OptScale, g.MaxY(k), g.MinY(k));
+        for (const float v : {a.first, a.max, a.min})
+            curvescale::widen(pr, v, margins[k]);
+        *extremes[k][0] = pr.max;
+        *extremes[k][1] = pr.min;
+    }
+    c.VolSum = c.VolSum + run.volSum;
+    try {
+        for (const Curve k : curves::AllCurves)
+            g.TakePoints(curveSlot(chn, k), std::move(run.curves[size_t(k)]));
+    } catch (const std::exception &e) {
+        ErrLog(QStringLiteral("ErrCurve2"), QString::fromUtf8(e.what()));
+    }
+    const int32_t t = run.last.t;
 
     const int32_t points = g.DpCnt(curveSlot(chn, Curve::Voltage));
     if (points > 0) {
@@ -426,7 +564,7 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
     // recorded, and the lines since); the next data frame decides whether
     // it is carried over (the device may still hold the capacity, or the
     // part of it since it last began again from 0).
-    const double charge = runlog::charge(log);
+    const double charge = run.charge;
     c.CapOffset = float(charge);
     c.CapBase = float(std::min(log.carried, charge));
     c.CapResume = true;
@@ -442,22 +580,20 @@ bool frmMain::resumeRun(int Index, int chn, const qx::runlog::Contents &log, int
         c.CapSecs = t;
     // The last reading the log holds, under load: the cut-off should the
     // user stop the run before another.
-    c.RunVolText = voltageReadout(Index, float(log.points.back().vol));
+    c.RunVolText = voltageReadout(Index, float(run.last.vol));
     c.LastLineSecs = t;
 
     // The log's last line was written within its second: the run goes on
     // from the middle of it, the device's time since then (a take-over)
-    // added, and counts from now, as the device does once the Continue
-    // below reaches it. Its minutes so far were sent before.
+    // added, as of atMs, and counts on from there, as the device does once
+    // the Continue below reaches it. Its minutes so far were sent before.
     const double resumed = t + 0.5 + double(awayMs) / secondMs();
-    TestSecs[Index][chn].storeExact(resumed);
-    TotalSecs[Index][chn].storeExact(resumed);
-    Timer::TickOn(Index, chn);
-    Timer::TickStart(Index, chn);
+    TestSecs[Index][chn].runFrom(resumed, atMs);
+    TotalSecs[Index][chn].runFrom(resumed, atMs);
     c.MinutesSent = TestSecs[Index][chn].load() / 60;
-    t = TotalSecs[Index][chn].load();
-    if (dev(Index).CurveMaxT < t)
-        dev(Index).CurveMaxT = t;
+    const int32_t total = TotalSecs[Index][chn].load();
+    if (dev(Index).CurveMaxT < total)
+        dev(Index).CurveMaxT = total;
     CurveAutoScale(Index);
     g.DrawCurve();
 

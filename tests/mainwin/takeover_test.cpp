@@ -106,6 +106,7 @@ protected:
     void leave()
     {
         clickConnect();
+        clock.stop(); // no tick reaches the device after it is gone
         closeDevices();
     }
 };

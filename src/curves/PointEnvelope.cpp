@@ -145,6 +145,16 @@ int longestRun(const std::vector<std::vector<T>> &levels, uint32_t b, uint32_t t
     return k;
 }
 
+// Blocks from .. to - 1 (from < to) joined one by one.
+template <class T, class Join>
+T joinBlocks(const std::vector<T> &blocks, int32_t from, int32_t to, Join join)
+{
+    T v = blocks[size_t(from)];
+    for (int32_t b = from + 1; b < to; ++b)
+        join(v, blocks[size_t(b)]);
+    return v;
+}
+
 // Blocks from .. to - 1 (from < to) joined, each step taking the longest
 // run from the block it is at that fits in the span: a few values whatever
 // its length and start.
@@ -193,16 +203,30 @@ void PointEnvelope::changed(const DataPoint *d, int32_t n)
     }
 }
 
+BlockSummary PointEnvelope::spanByRuns(int32_t from, int32_t to) const
+{
+    return joinRuns(blocks_, levels_, from, to, merge);
+}
+
+float PointEnvelope::longestStepByRuns(int32_t from, int32_t to) const
+{
+    return joinRuns(steps_, stepLevels_, from, to, longer);
+}
+
+// Spans of this many blocks or fewer are joined block by block: reading a
+// few neighbouring values costs less than finding the runs that cover them.
+constexpr int32_t ShortSpan = 8;
+
 BlockSummary PointEnvelope::span(int32_t from, int32_t to) const
 {
     // Joining summaries in order gives the summary of all their points,
     // however they are grouped.
-    return joinRuns(blocks_, levels_, from, to, merge);
+    return to - from > ShortSpan ? spanByRuns(from, to) : joinBlocks(blocks_, from, to, merge);
 }
 
 float PointEnvelope::longestStep(int32_t from, int32_t to) const
 {
-    return joinRuns(steps_, stepLevels_, from, to, longer);
+    return to - from > ShortSpan ? longestStepByRuns(from, to) : joinBlocks(steps_, from, to, longer);
 }
 
 } // namespace qx::curves

@@ -83,6 +83,9 @@ private:
     // many as memory allows), and those holding block b anew.
     void extendLevels() noexcept;
     void relevel(int32_t b);
+    // span and longestStep of a long span, read by the runs that cover it.
+    BlockSummary spanByRuns(int32_t from, int32_t to) const;
+    float longestStepByRuns(int32_t from, int32_t to) const;
     std::vector<BlockSummary> blocks_;
     std::vector<float> steps_; // the longest step of each block
     // levels_[k - 1] summarises every run of 2^k blocks from a multiple of

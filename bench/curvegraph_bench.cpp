@@ -123,6 +123,10 @@ void BM_AboveRange(benchmark::State &state) { redraws(state, false, false, 0.25f
 // times the plot's height or more above it, and nothing is drawn.
 void BM_FarAbove(benchmark::State &state) { redraws(state, false, false, 0.001f); }
 
+// A move of the cursor line with the right button held: the move, then the
+// repaint it asked for. Only the posted events run (the repaint is one), not
+// timers that fell due meanwhile, so the work counted is the same however
+// slowly the case runs.
 void BM_CursorMove(benchmark::State &state)
 {
     auto g = makeChart(state.range(0));
@@ -132,7 +136,7 @@ void BM_CursorMove(benchmark::State &state)
     for (auto _ : state) {
         x = x >= 880 ? 100 : x + 7;
         qx::test::sendMouse(s, QEvent::MouseMove, {x, 300}, Qt::RightButton);
-        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
     }
     qx::test::sendMouse(s, QEvent::MouseButtonRelease, {x, 300}, Qt::RightButton);
 }

@@ -24,14 +24,22 @@ struct Offset {
 // so no part that is cut away would have touched the clip.
 constexpr double BandMargin = 64;
 
-// The sides of the band a point lies beyond, one bit each: a line whose two
-// ends share a bit lies wholly beyond that side.
+// How far beyond the plot area a line of the chart's width can still touch
+// the clip: the clip's widening (half the line at most), half the line and
+// a pixel of rounding, with a pixel to spare. Within the band.
+double reachMargin(int line) { return std::min(double(std::clamp(line, 1, 50)) + 2, BandMargin); }
+
+// The sides of the reach (the plot area widened by reachMargin) a point lies
+// beyond, one bit each: a line whose two ends share a bit lies wholly beyond
+// that side and is left out; it could not touch the clip.
 enum Outcode : unsigned { Inside = 0, Left = 1, Right = 2, Below = 4, Above = 8 };
 constexpr unsigned Across = Left | Right, Upright = Below | Above;
 
 // The band cut: the pen that draws the path and the lines it draws, cut to
-// the band. Points that are numbers are joined (join), the first of a piece
-// started (start); breakOff() ends the piece drawn so far.
+// the band. A line that reaches into the reach is drawn (to its ends' own
+// pixels as far as they lie in the band); one wholly beyond it is left out.
+// Points that are numbers are joined (join), the first of a piece started
+// (start); breakOff() ends the piece drawn so far.
 class BandCut {
 public:
     BandCut(const ChartProps &p, const Mapper &map, int W, std::vector<QPoint> &out, std::vector<size_t> &starts)
@@ -40,13 +48,17 @@ public:
         // The plot area in offsets: x 0 .. W - RightMargin - 50, y 0 .. H - 90;
         // the band held inside the mapping's pixel band.
         const double B = PixelBand - 1;
+        const double right = double(W) - p.RightMargin() - 50, top = double(map.H) - 90;
         lo_ = {std::max(-BandMargin, -B - 50), std::max(-BandMargin, map.H - 50 - B)};
-        hi_ = {std::min(double(W) - p.RightMargin() - 50 + BandMargin, B - 50),
-               std::min(double(map.H) - 90 + BandMargin, map.H - 50 + B)};
-        left_ = pastLow(map.minX, map.xScale, lo_.x);
-        right_ = pastHigh(map.minX, map.xScale, hi_.x);
-        below_ = pastLow(map.minY, map.yScale, lo_.y);
-        above_ = pastHigh(map.minY, map.yScale, hi_.y);
+        hi_ = {std::min(right + BandMargin, B - 50), std::min(top + BandMargin, map.H - 50 + B)};
+        // The reach, inside the band.
+        const double m = reachMargin(p.Line);
+        nearLo_ = {std::max(-m, lo_.x), std::max(-m, lo_.y)};
+        nearHi_ = {std::min(right + m, hi_.x), std::min(top + m, hi_.y)};
+        left_ = pastLow(map.minX, map.xScale, nearLo_.x);
+        right_ = pastHigh(map.minX, map.xScale, nearHi_.x);
+        below_ = pastLow(map.minY, map.yScale, nearLo_.y);
+        above_ = pastHigh(map.minY, map.yScale, nearHi_.y);
     }
     // Moves the pen to the point: a new piece begins there.
     Q_NEVER_INLINE void start(const DataPoint &d)
@@ -59,7 +71,7 @@ public:
     Q_ALWAYS_INLINE void join(const DataPoint &d)
     {
         if (open_ && penCode_ != Inside) {
-            // Beyond a side of the band the pen lies beyond too: the line
+            // Beyond a side of the reach the pen lies beyond too: the line
             // to it (a staircase's two lines too) is left out, and the pen
             // is placed on it only when a line is drawn from it.
             const unsigned side = sideShared(d);
@@ -76,7 +88,7 @@ public:
     // A point that is not a number: the piece drawn so far ends.
     void breakOff() { open_ = false; }
     // Points j, j + s, ... up to `to` that join() would leave out because
-    // they lie beyond the side of the band the pen was left beyond: the pen
+    // they lie beyond the side of the reach the pen was left beyond: the pen
     // moves on to the last of them at once. Returns the first point not so
     // passed over (past `to` when all were). A point that is no number is
     // never passed over, nor one that x reaches by more than longStep from
@@ -150,7 +162,7 @@ private:
     // With a scale above 0 an offset never falls as the value rises (each
     // step in single precision keeps the order, and what overflows it lies
     // further out still): a value at or past one whose offset lies beyond
-    // the band's side lies beyond it too, told by one comparison. These give
+    // a side of the reach lies beyond it too, told by one comparison. These give
     // such a value, or NaN (no value is past it) for a scale that is 0, less
     // or no number.
     static float pastHigh(float min, float scale, double hi)
@@ -169,7 +181,7 @@ private:
         const float v = float(double(min) + (lo - 1) * double(scale));
         return std::isfinite(v) && axisOffset(v, min, scale) < lo ? v : None;
     }
-    // A side of the band that the pen lies beyond and that a point that is a
+    // A side of the reach that the pen lies beyond and that a point that is a
     // number surely lies beyond too, by its values alone; Inside when none
     // is told so. Only the pen's sides are compared.
     unsigned sideShared(const DataPoint &d) const
@@ -194,14 +206,14 @@ private:
         penCode_ = outcode(pen_);
         penPlaced_ = true;
     }
-    // The sides of the band the offset lies beyond (Inside: in the band);
-    // a point in the band, the common case, takes four comparisons.
+    // The sides of the reach the offset lies beyond (Inside: in the reach);
+    // a point in it, the common case, takes four comparisons.
     unsigned outcode(Offset o) const
     {
-        if (o.x >= lo_.x && o.x <= hi_.x && o.y >= lo_.y && o.y <= hi_.y)
+        if (o.x >= nearLo_.x && o.x <= nearHi_.x && o.y >= nearLo_.y && o.y <= nearHi_.y)
             return Inside;
-        return (o.x < lo_.x ? Left : Inside) | (o.x > hi_.x ? Right : Inside) | (o.y < lo_.y ? Below : Inside) |
-               (o.y > hi_.y ? Above : Inside);
+        return (o.x < nearLo_.x ? Left : Inside) | (o.x > nearHi_.x ? Right : Inside) |
+               (o.y < nearLo_.y ? Below : Inside) | (o.y > nearHi_.y ? Above : Inside);
     }
     // Pixel of an offset in the band (or on its edge, within rounding),
     // rounded as the mapping rounds (halves to even).
@@ -221,8 +233,8 @@ private:
     // The line from the pen to b (whose outcode is `code`), cut to the band:
     // where it leaves the band the piece ends, where it comes back a new one
     // begins, so the painter's clip cuts it at the plot area's edge where the
-    // line itself crosses. A line on in the band, and one with both ends
-    // beyond one side (left out at once), take comparisons only.
+    // line itself crosses. A line on in the reach, and one with both ends
+    // beyond one side of it (left out at once), take comparisons only.
     Q_ALWAYS_INLINE void lineTo(Offset b, unsigned code)
     {
         const Offset a = pen_;
@@ -237,12 +249,19 @@ private:
         else
             cutLine(a, b);
     }
-    // The line a -> b where it may cross the band: the part in the band
-    // drawn, a new piece begun where it enters.
+    // The line a -> b where it may cross the reach: left out when it misses
+    // the reach; else the part in the band drawn, a new piece begun where it
+    // enters the band (at a, when a lies in the band).
     Q_NEVER_INLINE void cutLine(Offset a, Offset b)
     {
         double t0 = 0, t1 = 1;
-        if (!cut(a, b, t0, t1)) {
+        if (!cut(a, b, nearLo_, nearHi_, t0, t1)) {
+            drawing_ = false;
+            return;
+        }
+        t0 = 0;
+        t1 = 1;
+        if (!cut(a, b, lo_, hi_, t0, t1)) { // the reach lies in the band: only by rounding
             drawing_ = false;
             return;
         }
@@ -252,9 +271,9 @@ private:
         push(pixel(t1 < 1 ? at(t1) : b));
         drawing_ = t1 >= 1;
     }
-    // The part t0 .. t1 (0 at a, 1 at b) of the line a -> b inside the band;
-    // false when none is.
-    bool cut(Offset a, Offset b, double &t0, double &t1) const
+    // The part t0 .. t1 (0 at a, 1 at b) of the line a -> b inside the
+    // rectangle lo .. hi (the band or the reach); false when none is.
+    static bool cut(Offset a, Offset b, Offset lo, Offset hi, double &t0, double &t1)
     {
         const double dx = b.x - a.x, dy = b.y - a.y;
         // One edge: the line's points a + t (b - a) with p t <= q are inside it.
@@ -273,8 +292,7 @@ private:
             }
             return true;
         };
-        return edge(-dx, a.x - lo_.x) && edge(dx, hi_.x - a.x) && edge(-dy, a.y - lo_.y) &&
-               edge(dy, hi_.y - a.y);
+        return edge(-dx, a.x - lo.x) && edge(dx, hi.x - a.x) && edge(-dy, a.y - lo.y) && edge(dy, hi.y - a.y);
     }
     void begin(Offset o)
     {
@@ -291,8 +309,9 @@ private:
     // The curve is not broken, the next point is joined: set by start(),
     // cleared by breakOff().
     bool open_ = false;
-    // The pen is in the band, at the end of the last piece: set by moveTo(),
-    // lineTo() and cutLine(), cleared by join() when it leaves a line out.
+    // The pen is in the band, at the end of the last piece: set by moveTo()
+    // (in the reach) and cutLine(), cleared by lineTo() and join() when they
+    // leave a line out.
     bool drawing_ = false;
     // Where the pen is, and its outcode (while not placed: a side it surely
     // lies beyond): moved by moveTo() and lineTo(), by placePen() onto
@@ -305,8 +324,9 @@ private:
     // by placePen() and moveTo().
     bool penPlaced_ = true;
     DataPoint penAt_{0, 0};
-    // Fixed by the constructor: the band, and values surely beyond its sides.
-    Offset lo_, hi_;
+    // Fixed by the constructor: the band, the reach, and values surely beyond
+    // the reach's sides.
+    Offset lo_, hi_, nearLo_, nearHi_;
     float left_, right_, below_, above_;
     std::vector<QPoint> &out_;
     std::vector<size_t> &starts_;

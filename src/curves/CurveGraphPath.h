@@ -36,8 +36,10 @@ namespace qx::curves {
 // line's direction, and the line crosses the plot area's edge where the
 // values say (within the rounding to whole pixels), rather than bent
 // towards a point held at the pixel band's edge. Points in the band land
-// on the mapping's own pixels. Consecutive equal pixels are merged, so a
-// piece of fewer than two points draws nothing (but for the dot above).
+// on the mapping's own pixels. A line that keeps further from the plot area
+// than the line's width and 2 pixels (so none of it could show) is left
+// out, and the piece ends before it. Consecutive equal pixels are merged, so
+// a piece of fewer than two points draws nothing (but for the dot above).
 //
 // The zoomed view draws the points inside its x window and, where the
 // window ends between two points, the point beyond each end, so the curve

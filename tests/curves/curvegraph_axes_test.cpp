@@ -338,7 +338,9 @@ TEST(ChartMapping, RangeEndsAndTheSafeBand)
 
 // Paths on a picture 600 x 290: x 0..60 over pixels 50..550 (x / 0.12 + 50),
 // y 0..20 over pixels 240..40 (240 - 10 y). Lines are cut to the band 64
-// pixels around the plot area: x -14 .. 614, y -24 .. 304.
+// pixels around the plot area: x -14 .. 614, y -24 .. 304; a line that does
+// not come within the line's width and 2 pixels of the plot area (x offsets
+// -4 .. 504, y offsets -4 .. 204 at the default width, 2) is left out.
 TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
 {
     ChartProps p;
@@ -360,12 +362,20 @@ TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
         // (held at the pixel band's corner it would run at 45 degrees).
         {"past the pixel band", {{0, 0}, {60000, 60000}}, {{{50, 240}, {270, -24}}}},
         // Offsets (-100, 100), left of the band, -> (100, 400), above it:
-        // the line crosses the band's corner, entering at x offset -64, 36 /
-        // 200 of the way (y offset 154), and leaving at y offset 264, 164 /
-        // 300 of the way (x offset 9.3). Back to (200, 100): in at x offset
+        // the line passes the plot area's corner 50 pixels above it (y offset
+        // 250 at x offset 0): left out. Back to (200, 100): in at x offset
         // 100 + 100 * 136 / 300 = 145.3.
-        {"beyond two sides, across the corner", {{-12, 10}, {12, 40}, {24, 10}},
-         {{{-14, 86}, {59, -24}}, {{195, -24}, {250, 140}}}},
+        {"beyond two sides, wide of the corner", {{-12, 10}, {12, 40}, {24, 10}}, {{{195, -24}, {250, 140}}}},
+        // (-100, 160) -> (100, 250) passes the corner 3.2 pixels off (y
+        // offset 203.2 at x offset -4): drawn from where it enters the band,
+        // x offset -64, 36 / 200 of the way (y offset 176.2), to its own
+        // pixel above the plot area, and on to (200, 100).
+        {"beyond two sides, across the corner", {{-12, 16}, {12, 25}, {24, 10}},
+         {{{-14, 64}, {150, -10}, {250, 140}}}},
+        // Offsets 210 and 220, both just above the plot area: the line
+        // between them is left out, the lines to and from them drawn.
+        {"two points just beyond one side", {{0, 1}, {6, 21}, {12, 22}, {18, 1}},
+         {{{50, 230}, {100, 30}}, {{150, 20}, {200, 230}}}},
         // (-100, 220) -> (25, 400) passes the corner outside: at x offset -64
         // (0.288 of the way) it is above the band, which it leaves at 0.244.
         // Back to (200, 100): in at x offset 25 + 175 * 136 / 300 = 104.3.
@@ -387,6 +397,13 @@ TEST(ChartPath, EveryPointIsJoinedAndLinesAreCutToTheBand)
     };
     for (const auto &c : cases)
         EXPECT_EQ(pathOf(curveOf(c.points), p), c.path) << c.what;
+
+    // A line 50 pixels wide could touch the plot area from 52 pixels beyond
+    // it: the line between the two points just above it is drawn.
+    p.Line = 50;
+    EXPECT_EQ(pathOf(curveOf({{0, 1}, {6, 21}, {12, 22}, {18, 1}}), p),
+              (Pieces{{{50, 230}, {100, 30}, {150, 20}, {200, 230}}}));
+    p.Line = 2;
 
     // A staircase holds each value until the next point, out of the band too:
     // up at x 12 and out, back in and down at x 24.

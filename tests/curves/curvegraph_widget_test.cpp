@@ -922,6 +922,34 @@ TEST_F(TestCurrent, AZoomShowsTheFallOutOfItsRange)
     EXPECT_EQ(pixels(img, Red, QRect(QPoint(482, 40), QPoint(550, bottom)), true), "");
 }
 
+// A level just above the value axis's top lies beyond the plot area; as far
+// as its width reaches in, it shows. On an axis 0 .. 2.1 A (0.01 A a row,
+// row 40 - k at 2.1 + 0.01 k A) a line w pixels wide at row 40 - (w - 1)
+// covers the rows down to 40 - (w - 1) / 2, the top row of the plot area
+// widened for lines that wide (by (w - 1) / 2 left and up, w / 2 right and
+// down); a row higher it shows nothing.
+TEST_F(TestCurrent, ALevelJustAboveTheRangeShowsAsFarAsItsWidthReachesIn)
+{
+    g.set_MinY(1, 0);
+    g.set_MaxY(1, 2.1f);
+    for (int w = 1; w <= 3; ++w) {
+        g.set_Line(w);
+        for (int k : {w - 1, w}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", row 40 - " + std::to_string(k));
+            load({{0, 2.1 + 0.01 * k}, {60, 2.1 + 0.01 * k}});
+            g.DrawCurve();
+            const QImage img = shown(g);
+            if (k == w - 1) {
+                const int row = 40 - (w - 1) / 2; // the widened plot area's top row
+                EXPECT_EQ(img.pixel(300, row), Red);
+                EXPECT_EQ(outside(img, Red, QRect(QPoint(50 - (w - 1) / 2, row), QPoint(550 + w / 2, row))), "");
+            } else {
+                EXPECT_EQ(pixels(img, Red, img.rect(), true), "");
+            }
+        }
+    }
+}
+
 // A million readings over 60 s on the 600 x 300 chart: the newest few
 // hundred (after the last whole group of summarised blocks) are drawn by
 // their lowest and highest points like the rest. Curve 0: 5 V with one

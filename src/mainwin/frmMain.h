@@ -247,7 +247,7 @@ public:
     void tellRunRecord(int Index, int chn, const QString &text, const QString &tip = {});
     // Continue: the run log is read back and the device told to go on; the
     // seconds resume at the log's last second (the device waited). The
-    // run waits for the device's answer (ChannelState::ContinuePending).
+    // run waits for the device's answer (ChannelState::AnswerPending).
     void DevCtrl_ContClick(int Index, int chn);
     // A running test not started by the program (its first data frame f):
     // when the channel's run log is this test's own (takeover::ownsLog), it
@@ -506,6 +506,15 @@ public:
     // A start or Continue went out now: what is read from here on came
     // after it (a reading of the run is not placed before its start).
     void answersFromNow(int Index);
+    // Sends a start or Continue (operation op) for the channel; what is
+    // read from now on came after it, and the frames waiting to be read as
+    // it went out were sent before the device could answer it. False when
+    // it could not be built or sent.
+    bool sendRunCommand(int Index, int chn, int op);
+    // The user's Start or Continue went out: the channel's run waits for
+    // the device's answer (its first running frame, or the idle frames
+    // that say the test ended at once).
+    void awaitAnswer(int Index, int chn);
     // 5000 ms in the program; tests shorten it rather than wait for it.
     int silenceMs() const { return silenceMs_; }
     void setSilenceMs(int ms) { silenceMs_ = ms; }
@@ -569,7 +578,7 @@ private:
     // carries no count of the run).
     void idleFrame(int Index, int chn, bool endLost);
     // An idle frame while the user's Continue waits for the device's answer
-    // (ChannelState::ContinuePending): presented, the panel keeping its
+    // (ChannelState::AnswerPending): presented, the panel keeping its
     // running look; ends: the device answered by ending the run at once, so
     // the run ends as one the device reports ended.
     void continuedIdleFrame(int Index, int chn, bool ends);

@@ -83,8 +83,8 @@ void resetRun(ChannelState &c)
     c.LogEnded = false;
     c.LogSeconds = false;
     c.LastLineSecs = -1;
-    c.ContinuePending = false;
-    c.IdleSinceContinue = 0;
+    c.AnswerPending = false;
+    c.IdleSinceCommand = 0;
     c.Counted = false;
     c.EndVolText.clear();
     c.Run = RunPhase::None;

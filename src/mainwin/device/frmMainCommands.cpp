@@ -26,9 +26,8 @@ bool frmMain::DevCtrl_RunClick(int Index, int chn)
     using namespace qx;
     // The start frame goes first: a start that cannot be built or sent
     // leaves the panel, the chart, the counters and the run log as they are.
-    if (!SendStart(Index, chn, Frames::OpStart))
+    if (!sendRunCommand(Index, chn, Frames::OpStart))
         return false;
-    answersFromNow(Index);
     beginRun(Index, chn, DevCtrl(Index).tVol(chn));
     return true;
 }
@@ -106,17 +105,33 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     WriteRunLogHeader(Index, chn, keepAnyLog);
 }
 
+bool frmMain::sendRunCommand(int Index, int chn, int op)
+{
+    // Frames waiting as the command goes out were sent before the device
+    // could answer it; what comes after may be its answer (taken at once:
+    // a device may answer within a few milliseconds).
+    const int64_t waiting = qx::PortHandle[Index] != 0 ? qx::COMM::InputWaiting(qx::PortHandle[Index]) : 0;
+    if (!SendStart(Index, chn, op))
+        return false;
+    link_.at(size_t(Index)).staleBytes = waiting;
+    answersFromNow(Index);
+    return true;
+}
+
+void frmMain::awaitAnswer(int Index, int chn)
+{
+    qx::ChannelState &c = qx::chan(Index, chn);
+    c.AnswerPending = true;
+    c.IdleSinceCommand = 0;
+}
+
 void frmMain::runClicked(int Index, int chn)
 {
     using namespace qx;
-    const int64_t waiting = PortHandle[Index] != 0 ? COMM::InputWaiting(PortHandle[Index]) : 0;
     if (DevCtrl_RunClick(Index, chn)) {
         // Like a Continue, a test the device ends at once (a cell already at
         // its cut-off) is answered by idle frames only: they end the run.
-        ChannelState &c = chan(Index, chn);
-        c.ContinuePending = true;
-        c.IdleSinceContinue = 0;
-        link_.at(size_t(Index)).staleBytes = waiting;
+        awaitAnswer(Index, chn);
         return;
     }
     // A start frame that cannot be built from the setting boxes is told as

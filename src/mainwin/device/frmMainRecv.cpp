@@ -212,7 +212,7 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     // (at its cut-off): the idle frames sent after it say so; the one that
     // ends a continued test carries the device's count and its cut-off
     // voltage (a test ended at its start has counted nothing).
-    const bool waiting = !wasRunning && c.ContinuePending && !f.running();
+    const bool waiting = !wasRunning && c.AnswerPending && !f.running();
     const bool fresh = waiting && !link_.at(size_t(Index)).frameStale;
     const bool answered = fresh && continueAnswered(Index, chn);
     const bool usb = models::isUsbTester(T);
@@ -247,12 +247,12 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     LinkWatch &w = link_.at(size_t(Index));
     if (!w.logLooked.at(size_t(chn)) && !tmrConn(Index).isActive()) {
         w.logLooked.at(size_t(chn)) = true;
-        if (!f.running() && !wasRunning && !c.ContinuePending)
+        if (!f.running() && !wasRunning && !c.AnswerPending)
             lookForRunEndedAway(Index, chn);
     }
 
     if (f.running()) {
-        c.ContinuePending = false;
+        c.AnswerPending = false;
         runningFrame(Index, chn, f, !wasRunning);
     } else if (waiting) {
         continuedIdleFrame(Index, chn, answered);
@@ -269,7 +269,7 @@ bool frmMain::continueAnswered(int Index, int chn)
     // device's count may have come in either (a device sends it only in
     // the frame that ends a test); dataFrame keeps it.
     constexpr int AnswerFrames = 2;
-    return ++qx::chan(Index, chn).IdleSinceContinue >= AnswerFrames;
+    return ++qx::chan(Index, chn).IdleSinceCommand >= AnswerFrames;
 }
 
 void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f, bool firstFrame)
@@ -396,7 +396,7 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     using namespace qx;
     ChannelState &c = chan(Index, chn);
     ::DevCtrl &p = DevCtrl(Index);
-    c.ContinuePending = false;
+    c.AnswerPending = false;
     c.Run = RunPhase::None;
     // A run resumed from its log that never got the device's own count
     // (a device that gives none): its result is what the log holds.

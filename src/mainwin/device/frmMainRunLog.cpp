@@ -317,11 +317,8 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     std::optional<LoadedRun> run = readRunLog(Index, path);
     if (!run || !resumeRun(Index, chn, std::move(*run), 0, clockMs()))
         return;
-    // The device's answer decides whether the run goes on (the frames
-    // waiting when the Continue went out were sent before it: resumeRun).
-    ChannelState &c = chan(Index, chn);
-    c.ContinuePending = true;
-    c.IdleSinceContinue = 0;
+    // The device's answer decides whether the run goes on.
+    awaitAnswer(Index, chn);
 }
 
 bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
@@ -612,13 +609,7 @@ bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs,
         c.SetTim = log.settings->third;
         ShowModeFields(Index, chn);
     }
-    // Frames waiting as the Continue goes out were sent before the device
-    // could answer it; what comes after may be its answer (taken at once:
-    // a device may answer within a few milliseconds).
-    const int64_t waiting = PortHandle[Index] != 0 ? COMM::InputWaiting(PortHandle[Index]) : 0;
-    SendStart(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8);
-    link_.at(size_t(Index)).staleBytes = waiting;
-    answersFromNow(Index);
+    sendRunCommand(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8);
     SetRunState(false, Index);
     AdjButtonsFor(Index, false);
     return true;

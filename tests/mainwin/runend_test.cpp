@@ -92,8 +92,9 @@ TEST_F(RunEnd, AChannelStillRunningIsAskedForAndEndedWhateverThePanelShows)
         pick(c.first ? "optChn2" : "optChn1"); // "All Channel" or "Chn2"
         button(0, "cmdRun2S")->click();
         ASSERT_TRUE(waitFor([&] { return sim->channel(1).running && info(0, 2) == " Channel2: START"; }));
-        if (c.first)
+        if (c.first) {
             ASSERT_TRUE(waitFor([&] { return sim->channel(0).endReason == "cutoff" && dataFiles().size() == 1; }));
+        }
         // The panel shows channel 1, which does not run: its Stop is grey
         // (from its next reading on).
         pick("optChn0");
@@ -123,11 +124,13 @@ TEST_F(RunEnd, AChannelStillRunningIsAskedForAndEndedWhateverThePanelShows)
         EXPECT_EQ(log.last(), "Saved:" + saved);
         EXPECT_EQ(line(fileLines(QStringLiteral("Data/") + saved), QStringLiteral("Mode:")),
                   QStringLiteral("Mode:D-CC  0.50A  2.50V"));
-        if (!c.exit)
+        if (!c.exit) {
             EXPECT_FALSE(cell(0, 2, 4).empty()) << "the stopped channel's row was cleared";
+        }
         // Channel 1's own run ended once: one end record.
-        if (c.first)
+        if (c.first) {
             EXPECT_EQ(logOf(0).filter(QRegularExpression(QStringLiteral("^End:"))).size(), 1);
+        }
 
         if (!c.exit) {
             ui.msgAnswers = {MrOk};

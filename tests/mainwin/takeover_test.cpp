@@ -657,8 +657,9 @@ TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
     for (size_t i = 1; i < secs.size(); ++i) {
         EXPECT_GE(secs[i], secs[i - 1]);
         EXPECT_LE(secs[i] - secs[i - 1], 3);
-        if (i >= 2)
+        if (i >= 2) {
             EXPECT_LT(secs[i - 2], secs[i]);
+        }
     }
     EXPECT_TRUE(w->DevCtrl(0).StopEnable());
     EXPECT_EQ(gate.began(), 1);

@@ -262,8 +262,9 @@ public:
     // (takeOverLoaded).
     bool takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f);
     void takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> run);
-    // A new run of the test taken over, its capacity the device's count.
-    void takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts);
+    // A new run of the test taken over, its capacity the device's count,
+    // its seconds counted from clock time atMs (the frame that began it).
+    void takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts, int64_t atMs);
     // A frame of a channel whose log loads waits for it: true when held.
     bool holdFrame(int Index, int chn, const qx::Frames::DevBytes &b);
     // The loads of device Index end unread, their frames let go (the link
@@ -511,9 +512,9 @@ public:
     // it went out were sent before the device could answer it. False when
     // it could not be built or sent.
     bool sendRunCommand(int Index, int chn, int op);
-    // The user's Start or Continue went out: the channel's run waits for
-    // the device's answer (its first running frame, or the idle frames
-    // that say the test ended at once).
+    // The user's Continue went out: the channel's run waits for the
+    // device's answer (its first running frame, or the idle frames that say
+    // the test ended while the program was away).
     void awaitAnswer(int Index, int chn);
     // 5000 ms in the program; tests shorten it rather than wait for it.
     int silenceMs() const { return silenceMs_; }

@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <cmath>
 
@@ -618,52 +619,87 @@ private:
     int began_ = 0;
 };
 
+// Some 1.4 MiB of readings at 0.01 A, one a second, from second 1 on: a
+// days-long log's lines beyond the last MiB; `t` is the last one's second.
+QByteArray farLines(int32_t &t)
+{
+    QByteArray far;
+    t = 0;
+    while (far.size() < 1400 * 1024)
+        far += QByteArray::number(++t) + "\t00.01\t3.960\r\n";
+    return far;
+}
+
 } // namespace
 
 TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
 {
-    // The test's own log; its reading is held back while the device sends
-    // the frames of ten of its seconds.
+    // A log read whole while the device sends the frames of ten of its
+    // seconds: the test's own (continued from second 36 + 19 on), or one
+    // whose settings record, beyond its last MiB, shows another test's (a
+    // run of its own begins at the frame that began the take-over).
+    int32_t t = 0;
+    const QByteArray far = farLines(t);
+    const QByteArray Other = "Settings:0,50,280,0\r\n";
+    const struct Case {
+        const char *what;
+        QByteArray log;
+        double countMilliAh;
+        int firstSecond, lastFirstSecond; // the range the first reading logged after the wait lies in
+        int kept;
+    } cases[] = {
+        {"its own", Header + Settings + Lines, 15, 36 + 19, std::numeric_limits<int>::max(), 0},
+        {"another test's", Header + Other + far + QByteArray::number(t + 1) + "\t00.01\t3.950\r\n",
+         t * 0.01 / 3.6 + 1, 0, 2, 1},
+    };
     const QString name = QString::fromLatin1(LogName);
-    const QByteArray log = Header + Settings + Lines;
-    writeAgo(name, log, 20);
-    startRunning({21, 105, 100, 300, 15});
-    LoadGate gate;
-    connect();
-    ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
-    const int sentAtLoad = sim->framesSent();
-    ASSERT_TRUE(waitFor([&] { return sim->framesSent() >= sentAtLoad + 10; }));
-    // Meanwhile the window answers (this wait ran its event loop), the
-    // channel says what it waits for, and nothing is logged.
-    EXPECT_EQ(info(0, 5), " Device1: Reading its log");
-    EXPECT_EQ(home.read(name), log);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAgo(name, c.log, 20);
+        startRunning({21, 105, 100, 300, c.countMilliAh});
+        LoadGate gate;
+        connect();
+        ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
+        const int sentAtLoad = sim->framesSent();
+        ASSERT_TRUE(waitFor([&] { return sim->framesSent() >= sentAtLoad + 10; }));
+        // Meanwhile the window answers (this wait ran its event loop), the
+        // channel says what it waits for, and nothing is logged.
+        EXPECT_EQ(info(0, 5), " Device1: Reading its log");
+        EXPECT_EQ(home.read(name), c.log);
 
-    gate.open();
-    // Once the line no longer says it waits for the log, the ten frames
-    // that waited are logged already: none was left out.
-    ASSERT_TRUE(waitFor([&] { return info(0, 5).empty(); }));
-    ASSERT_GE(dataLines(name).size(), 2 + 10) << fileLines(name).join('|').toStdString();
-    // The log goes on: the frames that waited, each at its own second, in
-    // their order: none lost (no second left out), none stacked on one.
-    const QStringList lines = dataLines(name);
-    std::vector<int> secs;
-    for (const QString &l : lines.mid(2))
-        secs.push_back(l.section(QLatin1Char('\t'), 0, 0).toInt());
-    EXPECT_GE(secs.front(), 36 + 19);
-    // (A busy machine may read two frames a second apart a little late or
-    // early: two on one second, or a step of three, are no fault; the ten
-    // that waited on one second or left out are.)
-    SCOPED_TRACE(lines.join(QLatin1Char('|')).toStdString());
-    for (size_t i = 1; i < secs.size(); ++i) {
-        EXPECT_GE(secs[i], secs[i - 1]);
-        EXPECT_LE(secs[i] - secs[i - 1], 3);
-        if (i >= 2) {
-            EXPECT_LT(secs[i - 2], secs[i]);
+        gate.open();
+        // Once the line no longer says it waits for the log, the ten frames
+        // that waited are logged already: none was left out.
+        ASSERT_TRUE(waitFor([&] { return info(0, 5) != " Device1: Reading its log"; }));
+        const QStringList lines = dataLines(name);
+        const int before = c.kept ? 0 : 2; // the lines of the log it went on
+        ASSERT_GE(lines.size(), before + 10) << fileLines(name).join('|').toStdString();
+        // The log goes on: the frames that waited, each at its own second, in
+        // their order: none lost (no second left out), none stacked on one.
+        std::vector<int> secs;
+        for (const QString &l : lines.mid(before))
+            secs.push_back(l.section(QLatin1Char('\t'), 0, 0).toInt());
+        SCOPED_TRACE(lines.mid(before).join(QLatin1Char('|')).toStdString());
+        EXPECT_GE(secs.front(), c.firstSecond);
+        EXPECT_LE(secs.front(), c.lastFirstSecond);
+        // (A busy machine may read two frames a second apart a little late or
+        // early: two on one second, or a step of three, are no fault; the ten
+        // that waited on one second or left out are.)
+        for (size_t i = 1; i < secs.size(); ++i) {
+            EXPECT_GE(secs[i], secs[i - 1]);
+            EXPECT_LE(secs[i] - secs[i - 1], 3);
+            if (i >= 2) {
+                EXPECT_LT(secs[i - 2], secs[i]);
+            }
         }
+        EXPECT_TRUE(w->DevCtrl(0).StopEnable());
+        EXPECT_EQ(gate.began(), 1);
+        EXPECT_EQ(keptLogs(name).size(), c.kept);
+        leave();
+        QFile::remove(home.file(name));
+        for (const QString &k : keptLogs(name))
+            QFile::remove(home.file(k));
     }
-    EXPECT_TRUE(w->DevCtrl(0).StopEnable());
-    EXPECT_EQ(gate.began(), 1);
-    EXPECT_TRUE(keptLogs(name).isEmpty());
 }
 
 TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
@@ -671,10 +707,8 @@ TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
     // A days-long log's last MiB decides when it can: a log that it shows
     // is not the running test's own is kept aside without being read
     // whole; only one that may be is read.
-    QByteArray far; // some 1.4 MiB of readings at 0.01 A, one a second
     int32_t t = 0;
-    while (far.size() < 1400 * 1024)
-        far += QByteArray::number(++t) + "\t00.01\t3.960\r\n";
+    const QByteArray far = farLines(t);
     const double farMilliAh = t * 0.01 / 3.6;
     // The tail's readings alone hold some 70 mAh.
     const QByteArray last = QByteArray::number(t + 1) + "\t00.01\t3.950\r\n";

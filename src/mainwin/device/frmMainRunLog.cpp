@@ -334,14 +334,17 @@ bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
     facts.device = RunSettings{f.mode, f.setValue, f.limit, f.third};
     facts.count = Frames::rangeCapacity(f.capacity);
     facts.current = double(c.Cur);
+    // The frame's own time: the run goes on (or begins) as of it.
+    const int64_t atMs = readingMs(Index);
     if (!file.exists()) {
-        takeOverAsNewRun(Index, chn, facts);
+        takeOverAsNewRun(Index, chn, facts, atMs);
         return false;
     }
-    // A device that ran on has counted the time since the log's last line
-    // was written too; none when the clock says the log is from the future.
-    const int64_t awayMs = std::clamp<qint64>(file.lastModified().msecsTo(QDateTime::currentDateTime()), 0,
-                                              qint64(std::numeric_limits<int32_t>::max() / 2) * secondMs());
+    // A device that ran on has counted the time from the log's last line
+    // to the frame too; none when the clock says the log is from the future.
+    const int64_t awayMs =
+        std::clamp<qint64>(file.lastModified().msecsTo(QDateTime::currentDateTime()) - (clockMs() - atMs), 0,
+                           qint64(std::numeric_limits<int32_t>::max() / 2) * secondMs());
     facts.awaySecs = (awayMs + secondMs() / 2) / secondMs();
     // The log's end decides first, as Start's does: a log it shows is not
     // this test's own is kept aside unread.
@@ -351,7 +354,7 @@ bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
     else
         facts.log = tail->summary;
     if (!takeover::ownsLog(facts)) {
-        takeOverAsNewRun(Index, chn, facts);
+        takeOverAsNewRun(Index, chn, facts, atMs);
         return false;
     }
     // It may be: its points are read on a thread of their own, the window
@@ -361,7 +364,7 @@ bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
     wait.frame = f;
     wait.facts = facts;
     wait.awayMs = awayMs;
-    wait.atMs = clockMs();
+    wait.atMs = atMs;
     wait.replaying = false;
     tellRunRecord(Index, chn, QStringLiteral("Reading its log"), QDir::toNativeSeparators(path));
     wait.load = std::make_unique<RunLogLoad>(
@@ -370,13 +373,17 @@ bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
     return true;
 }
 
-void frmMain::takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts)
+void frmMain::takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts, int64_t atMs)
 {
     using namespace qx;
     // Another test (or none recorded): a run of its own, as Run begins one,
     // the device's count its capacity. The log it found is kept as it was,
-    // ended or not.
+    // ended or not. Its seconds count from the frame that began the
+    // take-over, so the frames read with it or after it read their own.
     beginRun(Index, chn, voltageReadout(Index, chan(Index, chn).Vol), true);
+    TestSecs[Index][chn].runFrom(0, atMs);
+    if (!dev(Index).Chained)
+        TotalSecs[Index][chn].runFrom(0, atMs);
     if (!facts.usbTester)
         chan(Index, chn).Cap = float(facts.count);
 }
@@ -427,7 +434,7 @@ void frmMain::takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> ru
     if (!own) {
         // As of the frame that began the take-over.
         chan(Index, chn).Vol = float(wait.frame.volts());
-        takeOverAsNewRun(Index, chn, facts);
+        takeOverAsNewRun(Index, chn, facts, wait.atMs);
     }
     // The frames that waited, the take-over's first, in their order, at
     // their own times; a frame may end the link, and the rest with it.

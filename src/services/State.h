@@ -175,7 +175,7 @@ struct ChannelState {
     bool LogEnded = false; // the run log's last line is an end record
     bool LogSeconds = false; // the run's points carry its run log's seconds (Continue, a take-over)
     int32_t LastLineSecs = -1; // s of the run's last reading (its run-log line); -1 = none yet
-    bool AnswerPending = false; // the user's Continue (or Start) went out and the device has not reported running since
+    bool AnswerPending = false; // the user's Continue went out and the device has not reported running since
     int IdleSinceCommand = 0;   // idle frames of the channel sent after that command reached the wire
     bool Counted = false;         // the device's own count came this run (a running frame's, or the end frame's)
     QString EndVolText;           // the voltage readout of the idle frame after a Continue that carried it: the cut-off

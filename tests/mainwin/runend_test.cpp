@@ -223,30 +223,62 @@ TEST_F(RunEnd, TheResultNamesTheSettingsTheDeviceRan)
     EXPECT_EQ(line(stop(), QStringLiteral("Mode:")), QStringLiteral("Mode:D-CC  0.80A  3.00V"));
 }
 
-TEST_F(RunEnd, ATestTheDeviceEndsAtItsStartEndsTheRun)
+TEST_F(RunEnd, AStartAnsweredLateOrByAnEndAtOnceKeepsItsRun)
 {
-    // A cell already below the cut-off: the device ends the test as it
-    // starts it, and says so only by its idle frames.
-    startDevice();
-    sim->withDevice([](sim::SimDevice &d) { d.channel(0).battery.soc = 0; });
-    connect();
-    DevCtrl &p = w->DevCtrl(0);
-    p.set_tSval(0, QStringLiteral("1.00"));
-    p.set_tSlmt(0, QStringLiteral("3.10"));
-    button(0, "cmdRun")->click();
-    ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
-    EXPECT_EQ(sim->channel(0).endReason, "cutoff");
-    const QStringList log = fileLines(QLatin1String(LogName));
-    ASSERT_GE(log.size(), 2);
-    EXPECT_TRUE(log[log.size() - 2].startsWith(QLatin1String("End:"))) << log.join('|').toStdString();
-    EXPECT_EQ(log.last(), "Saved:" + dataFiles()[0]);
-    const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
-    EXPECT_EQ(line(result, QStringLiteral("Capacity:")), QStringLiteral("Capacity:0mAh"));
-    // Nothing runs: the link ends without a question.
-    clickConnect();
-    ASSERT_FALSE(connected());
-    EXPECT_TRUE(ui.msgs.empty());
-    endCase();
+    // Idle frames after a Start do not end its run: nothing bounds the time
+    // a device takes to report a test running, and the test that then runs
+    // is the run's own. A test the device ends as it starts it (a cell
+    // already below its cut-off) leaves the run open until the link's end
+    // asks for it.
+    const struct Case {
+        const char *what;
+        double delay; // s the device takes to begin the test
+        double soc;
+    } cases[] = {
+        {"the device begins the test 4 s late", 4, 0.8},
+        {"a cell below its cut-off", 0, 0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        startDevice();
+        sim->withDevice([&](sim::SimDevice &d) {
+            d.setStartDelay(k.delay);
+            d.channel(0).battery.soc = k.soc;
+        });
+        connect();
+        DevCtrl &p = w->DevCtrl(0);
+        p.set_tSval(0, QStringLiteral("1.00"));
+        p.set_tSlmt(0, QStringLiteral("3.10"));
+        button(0, "cmdRun")->click();
+        // Six reports after the start: the device has begun (late) or ended.
+        ASSERT_TRUE(sim->waitFramesSent(6, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(hasEnd(fileLines(QLatin1String(LogName)))) << fileLines(QLatin1String(LogName)).join('|').toStdString();
+        EXPECT_TRUE(dataFiles().isEmpty());
+        if (k.delay > 0) {
+            // The test runs, and its readings are the run's.
+            ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() >= k.delay + 2; }));
+            button(0, "cmdStop")->click();
+            ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
+            ASSERT_EQ(fileLines(QLatin1String(LogName)).filter(QRegularExpression(QStringLiteral("^End:"))).size(), 1);
+            clickConnect();
+            EXPECT_TRUE(ui.msgs.empty());
+        } else {
+            EXPECT_EQ(sim->channel(0).endReason, "cutoff");
+            ui.msgAnswers = {MrOk};
+            clickConnect();
+            EXPECT_EQ(ui.msgTexts(), QStringList{"Stop running?"});
+            ASSERT_EQ(dataFiles().size(), 1);
+            const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+            EXPECT_EQ(line(result, QStringLiteral("Capacity:")), QStringLiteral("Capacity:0mAh"));
+        }
+        ASSERT_FALSE(connected());
+        const QStringList log = fileLines(QLatin1String(LogName));
+        ASSERT_GE(log.size(), 2);
+        EXPECT_TRUE(log[log.size() - 2].startsWith(QLatin1String("End:"))) << log.join('|').toStdString();
+        EXPECT_EQ(log.last(), "Saved:" + dataFiles()[0]);
+        endCase();
+    }
 }
 
 TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)

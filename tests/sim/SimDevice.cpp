@@ -89,12 +89,16 @@ void SimDevice::handle(const SimCommand &cmd)
         connected_ = false;
         break;
     case OpStart:
-        startTest(c, cmd, true);
+        if (startDelay_ > 0)
+            delayed_[size_t(cmd.chn)] = DelayedStart{cmd, startDelay_};
+        else
+            startTest(c, cmd, true);
         break;
     case OpContinue:
         startTest(c, cmd, false);
         break;
     case OpStop:
+        delayed_[size_t(cmd.chn)].reset();
         if (c.running)
             endTest(c, "stop");
         break;
@@ -170,8 +174,15 @@ void SimDevice::advance(double dt)
         return;
     while (dt > 1e-9) {
         const double h = std::min(dt, 1.0);
-        for (int i = 0; i < model_.channels(); ++i)
+        for (int i = 0; i < model_.channels(); ++i) {
+            std::optional<DelayedStart> &d = delayed_[size_t(i)];
+            if (d && (d->left -= h) <= 1e-9) {
+                const SimCommand cmd = d->cmd;
+                d.reset();
+                startTest(ch_[i], cmd, true);
+            }
             step(ch_[i], h);
+        }
         dt -= h;
     }
 }

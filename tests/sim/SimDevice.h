@@ -36,8 +36,10 @@
 
 #include "link/Frames.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +105,10 @@ public:
     // A device that gives no count at all: the frame that ends a test
     // carries 0 too (true, the default: it carries the count).
     void setEndCount(bool on) { endCount_ = on; }
+    // A device that begins a test `secs` simulated seconds after the start
+    // frame asks for it (0, the default: at once); it reports the channel
+    // idle meanwhile, and a stop in that time calls the start off.
+    void setStartDelay(double secs) { startDelay_ = std::max(0.0, secs); }
     // Readings that wander as a real device's do: each data frame reports
     // the voltage up to `mV` millivolts and a flowing current up to `mA`
     // milliamps off (evenly spread, drawn from a generator seeded with
@@ -132,6 +138,12 @@ private:
     int paramFrames_ = 2;
     bool countsAgain_ = false;
     bool endCount_ = true;
+    double startDelay_ = 0;
+    struct DelayedStart {
+        SimCommand cmd;
+        double left = 0; // simulated seconds until the test begins
+    };
+    std::array<std::optional<DelayedStart>, 2> delayed_;
     double usbVolts_ = 5.1;
     std::array<SimChannel, 2> ch_;
     double jitterV_ = 0, jitterA_ = 0;

@@ -128,12 +128,8 @@ void frmMain::awaitAnswer(int Index, int chn)
 void frmMain::runClicked(int Index, int chn)
 {
     using namespace qx;
-    if (DevCtrl_RunClick(Index, chn)) {
-        // Like a Continue, a test the device ends at once (a cell already at
-        // its cut-off) is answered by idle frames only: they end the run.
-        awaitAnswer(Index, chn);
+    if (DevCtrl_RunClick(Index, chn))
         return;
-    }
     // A start frame that cannot be built from the setting boxes is told as
     // the boxes' own checks tell a value they refuse.
     const ::DevCtrl &p = DevCtrl(Index);

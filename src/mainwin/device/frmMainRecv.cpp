@@ -208,7 +208,7 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
         if (v > 0 && v != c.Cap)
             ResVolt = v;
     }
-    // A Continue (or a Start) the device answers by ending the run at once
+    // A Continue the device answers by ending the run at once
     // (at its cut-off): the idle frames sent after it say so; the one that
     // ends a continued test carries the device's count and its cut-off
     // voltage (a test ended at its start has counted nothing).

@@ -423,7 +423,7 @@ private:
             walkByGroups(from, to, s, per);
     }
 
-    // Every s-th point from .. to; a run of them beyond the side of the band
+    // Every s-th point from .. to; a run of them beyond the side of the reach
     // the pen was left beyond is passed over at once.
     void walkByStep(int64_t from, int64_t to, int64_t s)
     {

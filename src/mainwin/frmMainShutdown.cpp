@@ -97,6 +97,10 @@ void frmMain::Form_Unload(bool &Cancel)
     // From here on nothing cancels; a step that fails is logged and the
     // rest goes on, so that every port is released.
     const int count = DevCount;
+    // A take-over still reading a log is called off: the device's test
+    // goes on, and the next start of the program takes it over.
+    for (int i = 0; i < count; ++i)
+        cancelRunLoads(i);
     // The runs Disconnect would deal with, on every device: the question
     // is asked by the same test, and the same runs end.
     std::array<OpenRuns, DevSlots> runs{};

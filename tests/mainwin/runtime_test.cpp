@@ -16,6 +16,7 @@
 #include "common/QtPrint.h"
 #include "curves/CurveGraph.h"
 #include "link/COMM.h"
+#include "link/PortWatch.h"
 #include "platform/Clock.h"
 #include "platform/KeyedTabBar.h"
 
@@ -132,6 +133,24 @@ TEST_F(HeldBack, ReadingsReadLateAfterTheStartAreOfTheRunNotBeforeIt)
     arrive(cat(running(3900), running(3899)));
     w->CommRecv(0);
     EXPECT_EQ(logLines(), QStringList({"1\t01.00\t3.900", "2\t01.00\t3.899"}));
+}
+
+TEST_F(HeldBack, ReadingsAfterASilenceAreOfTheTimeAfterIt)
+{
+    // A reading at 1 s; the device says nothing for 10 s (the program
+    // watches the port meanwhile and finds nothing); its next two readings
+    // come in the second after and are read together: they were taken in
+    // that second, not over the eleven since the last read.
+    run();
+    pass(1);
+    arrive(running(3900));
+    w->CommRecv(0);
+    pass(10);
+    Q_EMIT w->tmrComm(0).Overdue(); // the port's watch: no byte for a while
+    pass(1);
+    arrive(cat(running(3899), running(3898)));
+    w->CommRecv(0);
+    EXPECT_EQ(logLines(), QStringList({"1\t01.00\t3.900", "11\t01.00\t3.899", "12\t01.00\t3.898"}));
 }
 
 TEST_F(HeldBack, ARunsSecondsCountFromItsStartFrameToTheDevicesEnd)

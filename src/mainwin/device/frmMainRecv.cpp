@@ -432,7 +432,14 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
 void frmMain::watchSilence(int Index)
 {
     LinkWatch &w = link_.at(size_t(Index));
-    if (!w.sinceFrame.isValid() || w.silent || qx::PortHandle[Index] == 0)
+    const int32_t h = qx::PortHandle[Index];
+    // Nothing waiting to be read now: the bytes read next came after now,
+    // and are spread over no time before it (a device silent for a while
+    // sends its next frames after the silence, not during it). Bytes that
+    // wait (a program held back) keep the time since the last read.
+    if (h != 0 && qx::COMM::InputWaiting(h) == 0)
+        w.lastReadMs = std::max(w.lastReadMs, qx::clockMs());
+    if (!w.sinceFrame.isValid() || w.silent || h == 0)
         return;
     const qint64 left = silenceMs_ - w.sinceFrame.elapsed();
     if (left > 0) {

@@ -246,8 +246,9 @@ public:
     // tooltip; an empty text empties the line.
     void tellRunRecord(int Index, int chn, const QString &text, const QString &tip = {});
     // Continue: the run log is read back and the device told to go on; the
-    // seconds resume at the log's last second (the device waited). The
-    // run waits for the device's answer (ChannelState::AnswerPending).
+    // seconds resume at the middle of the log's last second (the device
+    // waited). The run waits for the device's answer
+    // (ChannelState::AnswerPending).
     void DevCtrl_ContClick(int Index, int chn);
     // A running test not started by the program (its first data frame f):
     // when the channel's run log is this test's own (takeover::ownsLog), it

@@ -271,6 +271,9 @@ public:
     // The loads of device Index end unread, their frames let go (the link
     // ends or begins anew).
     void cancelRunLoads(int Index);
+    // The load of one channel ends unread, its frames let go, its line
+    // cleared (the user started or continued the channel's test).
+    void cancelRunLoad(int Index, int chn);
     void DevCtrl_MonitorClick(int Index, int chn);
 
     // ---- Reading presentation (mainwin/frmMainReading.cpp) ----

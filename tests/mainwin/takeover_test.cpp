@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
 
 #include <cerrno>
 #include <condition_variable>
@@ -741,6 +742,63 @@ TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
             // Every reading on the chart, the first ones taken over after them.
             EXPECT_GE(w->CurveGraph(0).DpCnt(0), t + 1);
             EXPECT_TRUE(home.read(name).startsWith(c.log));
+        }
+        leave();
+        QFile::remove(home.file(name));
+        for (const QString &k : keptLogs(name))
+            QFile::remove(home.file(k));
+    }
+}
+
+TEST_F(TakeOver, AStartOrContinueWhileItsLogIsReadCallsTheTakeOverOff)
+{
+    // Channel 1 of a two-channel device ("QM-13") runs a test whose log is
+    // read for its take-over. The panel's Start and Continue, enabled for
+    // channel 2 (idle), stay enabled when "All Channel" is chosen, and act
+    // on channel 1 too: a Start begins its test anew, a Continue reads the
+    // log itself. Either way the take-over is called off: no run is
+    // resumed a second time when the read would have ended.
+    const QString name = QStringLiteral("qx-QM-13-COM3-1-1.bak");
+    QByteArray header = Header;
+    header.replace("Device:QM-16", "Device:QM-13");
+    const QByteArray log = header + Settings + Lines;
+    for (const bool start : {true, false}) {
+        SCOPED_TRACE(start ? "Start" : "Continue");
+        writeAgo(name, log, 20);
+        startRunning({17, 105, 100, 300, 15});
+        LoadGate gate;
+        connect();
+        ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
+        DevCtrl &p = w->DevCtrl(0);
+        p.findChild<QRadioButton *>(QStringLiteral("optChn1"))->click(); // "Chn2"
+        ASSERT_TRUE(waitFor([&] { return p.RunEnable() && p.ContEnable(); }));
+        p.findChild<QRadioButton *>(QStringLiteral("optChn2"))->click(); // "All Channel"
+        // The read goes on as the button is clicked (its end comes after).
+        gate.open();
+        if (start) {
+            p.set_tSval(0, QStringLiteral("0.50"));
+            p.set_tSlmt(0, QStringLiteral("2.80"));
+            button(0, "cmdRun2S")->click();
+        } else {
+            button(0, "cmdCont2S")->click();
+        }
+        EXPECT_NE(info(0, 5), " Channel1: Reading its log");
+        // Ten more reports: the read, had it gone on, has ended.
+        ASSERT_TRUE(sim->waitFramesSent(10, 20000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gate.began(), 1);
+        const QStringList sent = startFrames();
+        if (start) {
+            // The new run's own log, from its first seconds, and no Continue.
+            EXPECT_TRUE(fileLines(name).contains(QStringLiteral("Settings:0,500,2800,0"))) << fileLines(name).join('|').toStdString();
+            EXPECT_LE(dataLines(name).value(0).section(QLatin1Char('\t'), 0, 0).toInt(), 2);
+            EXPECT_EQ(sent.filter(QStringLiteral("op 8")).size(), 0) << sent.join(' ').toStdString();
+            EXPECT_EQ(keptLogs(name).filter(QStringLiteral("-1-1-")).size(), 1);
+        } else {
+            // One Continue for channel 1, its log going on from its last line.
+            EXPECT_EQ(sent.filter(QStringLiteral("op 8")).size(), 1) << sent.join(' ').toStdString();
+            EXPECT_TRUE(home.read(name).startsWith(log));
+            EXPECT_GE(dataLines(name).value(2).section(QLatin1Char('\t'), 0, 0).toInt(), 36);
         }
         leave();
         QFile::remove(home.file(name));

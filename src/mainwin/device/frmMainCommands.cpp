@@ -28,6 +28,9 @@ bool frmMain::DevCtrl_RunClick(int Index, int chn)
     // leaves the panel, the chart, the counters and the run log as they are.
     if (!sendRunCommand(Index, chn, Frames::OpStart))
         return false;
+    // The test begins anew: a take-over of the one before, still reading
+    // its log, is called off with the frames it held.
+    cancelRunLoad(Index, chn);
     beginRun(Index, chn, DevCtrl(Index).tVol(chn));
     return true;
 }

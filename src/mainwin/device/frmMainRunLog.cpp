@@ -315,7 +315,12 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     if (!QFileInfo::exists(path))
         return;
     std::optional<LoadedRun> run = readRunLog(Index, path);
-    if (!run || !resumeRun(Index, chn, std::move(*run), 0, clockMs()))
+    if (!run)
+        return;
+    // The user's Continue goes on with the log read here: a take-over
+    // still reading it is called off (the frames it held came before).
+    cancelRunLoad(Index, chn);
+    if (!resumeRun(Index, chn, std::move(*run), 0, clockMs()))
         return;
     // The device's answer decides whether the run goes on.
     awaitAnswer(Index, chn);
@@ -414,6 +419,16 @@ void frmMain::cancelRunLoads(int Index)
         wait.load.reset();
         wait.held.clear();
     }
+}
+
+void frmMain::cancelRunLoad(int Index, int chn)
+{
+    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
+    if (!wait.load)
+        return;
+    wait.load.reset();
+    wait.held.clear();
+    tellRunRecord(Index, chn, QString());
 }
 
 void frmMain::takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> run)

@@ -623,6 +623,9 @@ private:
     // row result), no frame sent and no timer left ticking.
     void endEngines(int Index);
     void watchSilence(int Index);
+    // The port's watch saw nothing readable for a while: what is read next
+    // came after now, unless bytes wait already; then watchSilence.
+    void portQuiet(int Index);
     void portLost(int Index);
     void connectLink(int Index);
     void disconnectLink(int Index);

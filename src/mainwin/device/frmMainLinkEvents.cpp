@@ -21,7 +21,7 @@ void frmMain::connectLinkEvents(int n)
         return [this, n, name, handler] { qx::guarded(QLatin1String(name), [&] { (this->*handler)(n); }); };
     };
     connect(&tmrComm(n), &qx::PortWatch::Ready, this, onTick("tmrComm_Timer", &frmMain::tmrComm_Timer));
-    connect(&tmrComm(n), &qx::PortWatch::Overdue, this, onTick("watchSilence", &frmMain::watchSilence));
+    connect(&tmrComm(n), &qx::PortWatch::Overdue, this, onTick("portQuiet", &frmMain::portQuiet));
     connect(&tmrConn(n), &QTimer::timeout, this, onTick("tmrConn_Timer", &frmMain::tmrConn_Timer));
     connect(&tmrRecv(n), &QTimer::timeout, this, onTick("tmrRecv_Timer", &frmMain::tmrRecv_Timer));
 }

@@ -429,7 +429,7 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
                                      "run log recorded, not the charge of the whole test"));
 }
 
-void frmMain::watchSilence(int Index)
+void frmMain::portQuiet(int Index)
 {
     LinkWatch &w = link_.at(size_t(Index));
     const int32_t h = qx::PortHandle[Index];
@@ -439,6 +439,13 @@ void frmMain::watchSilence(int Index)
     // wait (a program held back) keep the time since the last read.
     if (h != 0 && qx::COMM::InputWaiting(h) == 0)
         w.lastReadMs = std::max(w.lastReadMs, qx::clockMs());
+    watchSilence(Index);
+}
+
+void frmMain::watchSilence(int Index)
+{
+    LinkWatch &w = link_.at(size_t(Index));
+    const int32_t h = qx::PortHandle[Index];
     if (!w.sinceFrame.isValid() || w.silent || h == 0)
         return;
     const qint64 left = silenceMs_ - w.sinceFrame.elapsed();

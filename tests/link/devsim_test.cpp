@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -552,6 +555,52 @@ TEST(DevSim, ProgramEndsOnSigtermAtFullSpeed)
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(home.file("ports/COM5")).isSymLink());
+}
+
+TEST(DevSim, ADeviceHeldBackLosesNoneOfItsTime)
+{
+    // qx-devsim at ten simulated seconds a second, stopped (SIGSTOP) for
+    // 1.5 s of a test: its time is a clock's, as a real device's is, so
+    // when asked it has run the test for as long as the test has been
+    // running, the hold included (a loop that counted at most a second of
+    // a turn lost half a second, five of its seconds).
+    test::TempHome home;
+    QProcess p;
+    p.start(devsimProgram(), {"--home", home.path(), "--com", "4", "--type", "10", "--rate", "10", "--speed", "10"});
+    QString line;
+    ASSERT_TRUE(test::nextLine(p, line)) << "its terminal";
+    int32_t h = qx::COMM::OpenComm(4);
+    ASSERT_NE(h, 0);
+    PortWatch port(h);
+    qx::COMM::WriteComm(h, commandFrame(0, 0, OpConnect));
+    // The device starts after this clock does, and before it sends the
+    // first frame that reports the test running, which comes before the
+    // second clock starts: the device's time lies between the two.
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    qx::COMM::WriteComm(h, commandFramePairs(0, 0, OpStart, 200, 350, 0)); // 2.00 A down to 3.50 V
+    bool running = false;
+    for (int k = 0; k < 100 && !running; ++k)
+        for (const DevBytes &f : port.watch(1, 1000).frames)
+            running = running || decode(f).running();
+    ASSERT_TRUE(running);
+    QElapsedTimer sinceRunning;
+    sinceRunning.start();
+    ::kill(pid_t(p.processId()), SIGSTOP);
+    QThread::msleep(1500);
+    ::kill(pid_t(p.processId()), SIGCONT);
+    const double atLeast = sinceRunning.elapsed() / 100.0; // simulated seconds
+    p.write("status\n");
+    ASSERT_TRUE(test::nextLine(p, line)) << "status";
+    const double atMost = sinceSent.elapsed() / 100.0;
+    const QString secs = line.section(QStringLiteral(" s="), 1).section(QLatin1Char(' '), 0, 0);
+    ASSERT_TRUE(line.contains("running=1")) << line.toStdString();
+    EXPECT_GE(secs.toInt(), int(std::floor(atLeast))) << line.toStdString();
+    EXPECT_LE(secs.toInt(), int(std::ceil(atMost))) << line.toStdString();
+    RecordProperty("device", QStringLiteral("%1 s, test running %2 to %3 s").arg(secs).arg(atLeast).arg(atMost).toStdString());
+    qx::COMM::CloseComm(h);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(test::ended(p)) << "SIGTERM did not end it";
 }
 
 TEST(DevSim, ProgramRunsUntilSignalled)

@@ -91,8 +91,8 @@ private:
 // clock's time since its last turn. A timer held back on a busy machine so
 // delays the device's time a moment but loses none of it, and a test that
 // jumps the program's clock (a machine that slept) moves the device's as
-// far. (The simulated device's own loop would count at most a second of a
-// turn it was held back for.) A test the device started since the last
+// far. (The simulated device's own loop runs on the steady clock, which a
+// test cannot jump.) A test the device started since the last
 // turn counts from this one: its time never runs ahead of the clock's since
 // the start reached it.
 class DeviceClock {

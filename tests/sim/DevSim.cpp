@@ -16,8 +16,7 @@ using namespace Frames;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-constexpr int ReadyMs = 50;      // longest pause of the thread's loop
-constexpr double MaxStepSecs = 1; // real time one turn of the loop simulates at most
+constexpr int ReadyMs = 50; // longest pause of the thread's loop
 
 double clampSpeed(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, MaxSpeed); }
 double clampRate(double x) { return std::isnan(x) ? 4.0 : std::clamp(x, MinRate, MaxRate); }
@@ -56,6 +55,7 @@ bool DevSim::start()
     if (!pty_.open(opt_.home, opt_.com, error_))
         return false;
     stop_ = false;
+    moved_ = Clock::now(); // the device's time runs from here
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -70,10 +70,22 @@ void DevSim::stop()
 
 void DevSim::closeFds() { pty_.closeFds(); }
 
+void DevSim::catchUp(Clock::time_point now)
+{
+    // However long the thread was held back (a busy machine, a stopped
+    // process), the device's time follows the real time since it last
+    // moved, as a real device's runs on its own clock. SimDevice::advance
+    // goes through it in steps of at most a simulated second.
+    if (moved_ == Clock::time_point{})
+        return; // not started: its time has not begun
+    if (now > moved_)
+        dev_.advance(std::chrono::duration<double>(now - moved_).count() * opt_.speed);
+    moved_ = std::max(moved_, now);
+}
+
 void DevSim::run()
 {
-    auto last = Clock::now();
-    auto next = last;
+    auto next = Clock::now();
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opt_.rate));
     while (!stop_) {
         const auto now0 = Clock::now();
@@ -96,12 +108,10 @@ void DevSim::run()
         const auto now = Clock::now();
         {
             std::lock_guard g(lock_);
-            // A stalled loop (a stopped process) does not make up for the lost
-            // time at once, so one turn's work stays small at any speed.
-            const double real = std::min(std::chrono::duration<double>(now - last).count(), MaxStepSecs);
-            dev_.advance(real * opt_.speed);
+            catchUp(now);
         }
-        last = now;
+        // Send times missed while held back are not made up with a burst:
+        // a device reports at its own pace.
         if (now >= next) {
             next += period;
             if (next < now)
@@ -292,6 +302,8 @@ bool DevSim::connected() const
 void DevSim::setSpeed(double simSecondsPerSecond)
 {
     std::lock_guard g(lock_);
+    // The time until now ran at the speed it had.
+    catchUp(Clock::now());
     opt_.speed = clampSpeed(simSecondsPerSecond);
 }
 
@@ -346,6 +358,7 @@ QString DevSim::control(const QString &line)
     }
     if (cmd == QLatin1String("status")) {
         std::lock_guard g(lock_);
+        catchUp(Clock::now()); // the device as it is now
         QString s = QStringLiteral("connected=%1").arg(dev_.connected() ? 1 : 0);
         for (int ch = 0; ch < dev_.model().channels(); ++ch) {
             const SimChannel &c = dev_.channel(ch);

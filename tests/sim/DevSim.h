@@ -13,7 +13,9 @@
 // start() opens a pseudo-terminal in raw mode, links it as <home>/ports/COMn
 // (replacing a stale link) and runs a background thread that reads command
 // frames, advances the simulation (SimDevice.h) and sends one frame per
-// channel at `rate` Hz while connected. stop() (and the destructor) ends the
+// channel at `rate` Hz while connected. The device's time is a clock's: it
+// follows the real (steady) time since it last moved, times `speed`,
+// however long the thread was held back. stop() (and the destructor) ends the
 // thread, closes the terminal and removes the link when it is still ours.
 // Every wait takes a deadline; nothing here blocks without one.
 //
@@ -28,7 +30,7 @@
 //   hangup               close the terminal (the far end sees a hang-up)
 //   speed X              simulated seconds per real second (0 to MaxSpeed)
 //   soc F [CH]           battery state of charge 0..1
-//   status               one line: connected, and per channel state and readings
+//   status               one line: connected, and per channel state and readings now
 //   help
 #include "SimDevice.h"
 #include "SimPty.h"
@@ -120,6 +122,8 @@ public:
 
 private:
     void run();
+    // Moves the device on to `now` (under the lock; nothing before start()).
+    void catchUp(std::chrono::steady_clock::time_point now);
     void readCommands();
     void sendFrames();
     void closeFds();
@@ -138,6 +142,7 @@ private:
     int badSum_ = 0, truncate_ = 0, overlong_ = 0, stray_ = 0, noise_ = 0;
     bool silent_ = false;
     long long sendTimes_ = 0;
+    std::chrono::steady_clock::time_point moved_; // the real time the device's time last moved to
     std::mt19937 rng_;
 
     std::atomic<bool> stop_{false};

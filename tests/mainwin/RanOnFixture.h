@@ -14,7 +14,9 @@
 #include "platform/Second.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 
@@ -152,11 +154,14 @@ class RunningDeviceFixture : public SimLinkFixture {
 protected:
     // A device already running its test when the program connects: D-CC at
     // setVal down to setLmt, no time limit, its count at countMilliAh. Its
-    // clock nearly stands, so its count stays as set.
+    // clock nearly stands, so its count stays as set; with runsOn it runs in
+    // the program's seconds (a device that ran on while the program was
+    // away, however long the connect takes), its count growing from there.
     struct RunningDevice {
         int type = 21, firmware = 105;
         int32_t setVal = 100, setLmt = 300;
         double countMilliAh = 0;
+        bool runsOn = false;
     };
     void startRunning(const RunningDevice &dev)
     {
@@ -166,7 +171,7 @@ protected:
         o.type = dev.type;
         o.firmware = dev.firmware;
         o.rate = 10;
-        o.speed = 0.01;
+        o.speed = dev.runsOn ? ShortSecond::perRealSecond() : 0.01;
         sim = std::make_unique<sim::DevSim>(o);
         ASSERT_TRUE(sim->start()) << sim->error().toStdString();
         sim->withDevice([&](sim::SimDevice &d) {
@@ -333,6 +338,23 @@ protected:
     }
     // How far the run log's last second is behind the device's clock.
     double behind() const { return sim->channel(0).testSecs - lastLogSecond(); }
+    // How far the run log's last second was behind the device's clock when
+    // the log was last written (its modification time): a program held
+    // back writes its last line some time before it is killed, and a
+    // take-over goes on from the log's time, not from the kill.
+    double behindWhenWritten() const
+    {
+        const int64_t agoMs =
+            QFileInfo(home.file(QLatin1String(LogName))).lastModified().msecsTo(QDateTime::currentDateTime());
+        const int64_t written = clockMs() - agoMs;
+        double device = 0;
+        int64_t at = 0;
+        sim->withDevice([&](sim::SimDevice &d) {
+            device = d.channel(0).testSecs;
+            at = clock.movedTo();
+        });
+        return device - double(at - written) / secondMs() - lastLogSecond();
+    }
     // How far the program's seconds of the test are behind the device's,
     // both at the moment the device's clock last moved (in seconds, with
     // their parts).

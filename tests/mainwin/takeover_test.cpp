@@ -323,6 +323,8 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     });
     pass(20);
     sim->clearCommands();
+    // The take-over comes between these two of the device's times.
+    const double beforeTheTakeOver = sim->channel(0).testSecs;
     connectAndTakeOver(QString::fromLatin1(LogName), finished);
     const double awayFromTheTest = sim->channel(0).testSecs;
     pass(10);
@@ -335,10 +337,14 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     const QStringList log = fileLines(QString::fromLatin1(LogName));
     EXPECT_TRUE(log.contains(QStringLiteral("Mode:D-CC  0.50A  2.80V")));
     // Its seconds count from the take-over, not from the device's start
-    // (the first reading may come a second or two after the take-over on a
-    // busy machine).
+    // (which is 20 s and more before it): no more than the device's since
+    // the connect began, no fewer than since the test saw the take-over
+    // (the end frame read within three seconds of the device's stop). A
+    // busy machine may take seconds over the connect and identification.
     EXPECT_LT(logLines().first().section(QLatin1Char('\t'), 0, 0).toInt(), awayFromTheTest);
-    EXPECT_NEAR(lastLogSecond(), sim->channel(0).testSecs - awayFromTheTest, 3);
+    const double deviceSecs = sim->channel(0).testSecs;
+    EXPECT_LE(lastLogSecond(), deviceSecs - beforeTheTakeOver + 1);
+    EXPECT_GE(lastLogSecond(), deviceSecs - awayFromTheTest - 3);
     EXPECT_NEAR(result.last().section(QLatin1Char(','), 0, 0).toInt(), lastLogSecond(), 1);
     // The finished run's log, whole, under the time it was last written.
     const QString kept = QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));
@@ -556,7 +562,7 @@ TEST_F(TakeOver, ALogMovedAwayMidTestStillHeadsTheRunAndTheResultKeepsItsSeconds
     ASSERT_TRUE(waitFor([&] { return logLines().size() >= 3; }));
     pass(5);
     ASSERT_TRUE(held->kill());
-    const double behindBefore = behind();
+    const double behindBefore = behindWhenWritten();
     pass(20);
     takeOver();
     pass(5);
@@ -645,11 +651,11 @@ TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
     const struct Case {
         const char *what;
         QByteArray log;
-        double countMilliAh;
+        double countMilliAh; // the device's count when the log was written; it runs on at 1.00 A
         int firstSecond, lastFirstSecond; // the range the first reading logged after the wait lies in
         int kept;
     } cases[] = {
-        {"its own", Header + Settings + Lines, 15, 36 + 19, std::numeric_limits<int>::max(), 0},
+        {"its own", Header + Settings + Lines, 10, 36 + 19, std::numeric_limits<int>::max(), 0},
         {"another test's", Header + Other + far + QByteArray::number(t + 1) + "\t00.01\t3.950\r\n",
          t * 0.01 / 3.6 + 1, 0, 2, 1},
     };
@@ -657,7 +663,10 @@ TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         writeAgo(name, c.log, 20);
-        startRunning({21, 105, 100, 300, c.countMilliAh});
+        // The device ran on since the log was written, and runs on: its
+        // count fits the time away however long the connect takes.
+        const double away = 20 + double(sinceWritten.elapsed()) / secondMs();
+        startRunning({21, 105, 100, 300, c.countMilliAh + away / 3.6, true});
         LoadGate gate;
         connect();
         ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));

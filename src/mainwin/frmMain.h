@@ -277,7 +277,8 @@ public:
     void DevCtrl_MonitorClick(int Index, int chn);
 
     // ---- Reading presentation (mainwin/frmMainReading.cpp) ----
-    void ShowReading(int Index, int chn);
+    // recorded false: the reading is shown on the panel, neither drawn nor logged.
+    void ShowReading(int Index, int chn, bool recorded = true);
 
     // ---- Curve points and scaling (mainwin/frmMainCurve.cpp) ----
     void CurveAddPoint(int32_t x, float v, float i, float p, int Index, int chn);

@@ -77,7 +77,7 @@ void frmMain::showStateLine(int Index, int line, QLatin1String what, int n, bool
         set_lstInfoLine(Index, line, s.text);
 }
 
-void frmMain::ShowReading(int Index, int chn)
+void frmMain::ShowReading(int Index, int chn, bool recorded)
 {
     using namespace qx;
     ChannelState &c = chan(Index, chn);
@@ -142,7 +142,7 @@ void frmMain::ShowReading(int Index, int chn)
             }
         }
 
-        if (charted && p.TmrCurveEnable(chn)) {
+        if (charted && recorded && p.TmrCurveEnable(chn)) {
             const float third = d.HasTemp && menuTemp->isChecked() ? c.Temp : c.Pwr;
             const auto addTotals = [&](float x) {
                 g.AddXY(curveSlot(chn, Curve::Capacity), x, curvescale::pictureRound(c.Cap, 3));

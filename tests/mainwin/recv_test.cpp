@@ -272,6 +272,31 @@ TEST_F(Recv, TakeOverAfterParameterFramesWaitsForTheDevicesSettings)
     EXPECT_EQ(logReadings(), QStringList({"01.00\t3.950", "01.00\t3.940", "01.00\t3.930", "01.00\t3.920"}));
 }
 
+TEST_F(Recv, EveryLineOfARunsLogFollowsItsSettingsRecord)
+{
+    // Identified by the first of its parameter frames, the device sends the
+    // second after the Start, reporting the test running with its firmware
+    // and limits in place of its settings: the reading is shown, but the
+    // log's first line and the chart's first reading wait for the first
+    // data frame, after the record of the settings it was taken with.
+    read(idleParam(3960));
+    ASSERT_TRUE(identified());
+    DevCtrl &p = w->DevCtrl(0);
+    p.set_tSval(0, QStringLiteral("1.00"));
+    p.set_tSlmt(0, QStringLiteral("3.50"));
+    p.set_tStim(0, QStringLiteral("0"));
+    run();
+    read(runningParam(3940));
+    EXPECT_EQ(tVol(), "03.94");
+    EXPECT_EQ(points(0), 0);
+    read(running(3930));
+    EXPECT_EQ(points(0), 2); // the run's begin voltage at 0 s and the reading
+    const QStringList log = fileLines(QStringLiteral("qx-QM-16-COM3-1-1.bak"));
+    ASSERT_EQ(log.size(), 8) << log.join('\n').toStdString();
+    EXPECT_EQ(log[6], "Settings:0,100,350,0");
+    EXPECT_TRUE(log[7].endsWith(QLatin1String("\t01.00\t3.930"))) << log[7].toStdString();
+}
+
 TEST_F(Recv, RunThatEndsBeforeItsSettingsCameIsNotTakenOver)
 {
     read(idleParam(3960));

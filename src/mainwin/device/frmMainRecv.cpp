@@ -344,7 +344,12 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
     p.set_TmrCurveEnable(chn, true);
     Timer::TickOn(Index, chn);
     Timer::TickStart(Index, chn);
-    ShowReading(Index, chn);
+    // A parameter frame carries no settings: before the run's first
+    // settings record (the connect's parameter frames still coming after a
+    // Start) its reading is shown but neither drawn nor logged, so that
+    // every line of the log follows the record of the settings it was
+    // taken with, and the chart holds the log's readings.
+    ShowReading(Index, chn, f.kind == 0 || c.LoggedSettings.has_value());
     c.RunVolText = p.tVol(chn);
 }
 

@@ -563,7 +563,8 @@ TEST(DevSim, ADeviceHeldBackLosesNoneOfItsTime)
     // 1.5 s of a test: its time is a clock's, as a real device's is, so
     // when asked it has run the test for as long as the test has been
     // running, the hold included (a loop that counted at most a second of
-    // a turn lost half a second, five of its seconds).
+    // a turn lost half a second, five of its seconds), and the reports of
+    // the hold come after it, each with the count of its own time.
     test::TempHome home;
     QProcess p;
     p.start(devsimProgram(), {"--home", home.path(), "--com", "4", "--type", "10", "--rate", "10", "--speed", "10"});
@@ -579,11 +580,12 @@ TEST(DevSim, ADeviceHeldBackLosesNoneOfItsTime)
     QElapsedTimer sinceSent;
     sinceSent.start();
     qx::COMM::WriteComm(h, commandFramePairs(0, 0, OpStart, 200, 350, 0)); // 2.00 A down to 3.50 V
-    bool running = false;
-    for (int k = 0; k < 100 && !running; ++k)
+    std::vector<int32_t> counts; // mAh, of the reports from the first running one on
+    for (int k = 0; k < 100 && counts.empty(); ++k)
         for (const DevBytes &f : port.watch(1, 1000).frames)
-            running = running || decode(f).running();
-    ASSERT_TRUE(running);
+            if (decode(f).running())
+                counts.push_back(decode(f).capacity);
+    ASSERT_FALSE(counts.empty());
     QElapsedTimer sinceRunning;
     sinceRunning.start();
     ::kill(pid_t(p.processId()), SIGSTOP);
@@ -598,6 +600,20 @@ TEST(DevSim, ADeviceHeldBackLosesNoneOfItsTime)
     EXPECT_GE(secs.toInt(), int(std::floor(atLeast))) << line.toStdString();
     EXPECT_LE(secs.toInt(), int(std::ceil(atMost))) << line.toStdString();
     RecordProperty("device", QStringLiteral("%1 s, test running %2 to %3 s").arg(secs).arg(atLeast).arg(atMost).toStdString());
+    // 2.00 A for the simulated second between two reports is 0.56 mAh: no
+    // two reports up to the count asked stand more than a mAh or two apart
+    // (a loop that sent nothing while held left a step of some 8 mAh).
+    const double asked = line.section(QStringLiteral(" Ah="), 1).section(QLatin1Char(' '), 0, 0).toDouble() * 1000;
+    while (counts.back() < asked - 1) {
+        const Watched w = port.watch(1, test::ProgramGuardMs);
+        ASSERT_FALSE(w.frames.empty()) << "no report past " << counts.back() << " mAh";
+        for (const DevBytes &f : w.frames)
+            counts.push_back(decode(f).capacity);
+    }
+    int32_t step = 0;
+    for (size_t i = 1; i < counts.size(); ++i)
+        step = std::max(step, counts[i] - counts[i - 1]);
+    EXPECT_LE(step, 2) << counts.size() << " reports up to " << counts.back() << " mAh";
     qx::COMM::CloseComm(h);
     ::kill(pid_t(p.processId()), SIGTERM);
     ASSERT_TRUE(test::ended(p)) << "SIGTERM did not end it";

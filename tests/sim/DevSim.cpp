@@ -16,7 +16,8 @@ using namespace Frames;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-constexpr int ReadyMs = 50; // longest pause of the thread's loop
+constexpr int ReadyMs = 50;   // longest pause of the thread's loop
+constexpr int MaxMadeUp = 100; // send times one turn makes up at most
 
 double clampSpeed(double x) { return std::isnan(x) ? 0.0 : std::clamp(x, 0.0, MaxSpeed); }
 double clampRate(double x) { return std::isnan(x) ? 4.0 : std::clamp(x, MinRate, MaxRate); }
@@ -105,23 +106,34 @@ void DevSim::run()
             }
             changed_.notify_all();
         }
+        // Every send time passed since the last turn sends its frames, as
+        // of that time: a thread held back (a busy machine) makes up the
+        // frames a device on its own clock would have sent meanwhile, the
+        // program reading them late as from a device whose reports queued
+        // in the port. A longer hold (a stopped process) leaves all but the
+        // last MaxMadeUp out.
         const auto now = Clock::now();
-        {
-            std::lock_guard g(lock_);
-            catchUp(now);
-        }
-        // Send times missed while held back are not made up with a burst:
-        // a device reports at its own pace.
         if (now >= next) {
-            next += period;
-            if (next < now)
-                next = now + period;
+            const auto due = (now - next) / period + 1; // send times passed
+            if (due > MaxMadeUp)
+                next += (due - MaxMadeUp) * period;
+        }
+        while (now >= next) {
+            {
+                std::lock_guard g(lock_);
+                catchUp(next);
+            }
             sendFrames();
             {
                 std::lock_guard g(lock_);
                 ++sendTimes_;
             }
             changed_.notify_all();
+            next += period;
+        }
+        {
+            std::lock_guard g(lock_);
+            catchUp(now);
         }
     }
 }

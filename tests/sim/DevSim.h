@@ -15,7 +15,8 @@
 // frames, advances the simulation (SimDevice.h) and sends one frame per
 // channel at `rate` Hz while connected. The device's time is a clock's: it
 // follows the real (steady) time since it last moved, times `speed`,
-// however long the thread was held back. stop() (and the destructor) ends the
+// however long the thread was held back, and the send times passed
+// meanwhile send their frames (each as of its time) when it goes on. stop() (and the destructor) ends the
 // thread, closes the terminal and removes the link when it is still ours.
 // Every wait takes a deadline; nothing here blocks without one.
 //

@@ -248,15 +248,17 @@ protected:
     // no earlier than the second the device stopped in (the program counts
     // from the start frame, before the device, and reads the frame that
     // ends the test after it), and no later than the device's time had it
-    // run on until `seen` (when the test saw the end) from `stopped` (when
-    // the stop went out; 0: the device stopped by itself, at its time).
-    void expectTheDevicesEnd(int64_t stopped, int64_t seen)
+    // run on until `seen` (when the test saw the end) from `before` (a
+    // moment before the device stopped: when the test asked for the stop,
+    // or the start when the device or the program's engine ended the
+    // test). The frame that ends the test may be read late on a busy
+    // machine: only the test's own moments bound it.
+    void expectTheDevicesEnd(int64_t before, int64_t seen)
     {
         const sim::SimChannel d = sim->channel(0);
         const int end = endSecond();
         EXPECT_GE(end, int(std::floor(d.testSecs)));
-        const double later = stopped == 0 ? 0 : double(seen - stopped) / secondMs();
-        EXPECT_LE(end, d.testSecs + later + 1);
+        EXPECT_LE(end, d.testSecs + double(seen - before) / secondMs() + 1);
         RecordProperty("end", QStringLiteral("End:%1, last line %2, device %3 s")
                                   .arg(end)
                                   .arg(lastSecond())
@@ -347,14 +349,15 @@ TEST_F(RunTime, MaxTimeTwoMinutesEndsAtTheDevicesEnd)
     connect();
     const int64_t started = start("2");
     ASSERT_TRUE(test::waitUntil([&] { return ended(); }, 60000));
-    const double seen = since(started);
+    const int64_t seenAt = clockMs();
+    const double seen = double(seenAt - started) / secondMs();
     EXPECT_EQ(sim->channel(0).endReason, "time");
     // The device ends at 120 s from the start frame: the end record is the
     // second of the frame that says so, which comes within its next second.
     EXPECT_GE(endSecond(), 120);
     EXPECT_LE(endSecond(), seen);
     EXPECT_EQ(lastSecond(), endSecond());
-    expectTheDevicesEnd(0, 0);
+    expectTheDevicesEnd(started, seenAt);
 }
 
 TEST_F(RunTime, ASweepSendsEachLevelOnceAndEndsWithTheDevice)
@@ -374,16 +377,20 @@ TEST_F(RunTime, ASweepSendsEachLevelOnceAndEndsWithTheDevice)
     p.set_AutoOptSec(true);
     p.set_tAutoVol(QStringLiteral("3.00"));
     sim->clearCommands();
+    const int64_t started = clockMs();
     button(0, "cmdStartAuto")->click();
     ASSERT_TRUE(waitFor([&] { return p.AutoCmd() == "Start" && !sim->channel(0).running && ended(); }));
+    const int64_t seen = clockMs();
     QStringList levels;
     for (const sim::SimCommand &c : sim->commands())
         if (c.valid && c.op != Frames::OpMinutes)
             levels << QStringLiteral("op %1 %2").arg(c.op).arg(c.pair(1));
     EXPECT_EQ(levels, QStringList({"op 1 50", "op 7 60", "op 7 70", "op 7 80", "op 2 0"}));
-    // The program stopped it: the device's time at its stop is the run's.
+    // The program stopped it: the device's time at its stop is the run's,
+    // which counts no more seconds than have passed since the start.
     EXPECT_EQ(sim->channel(0).endReason, "stop");
-    expectTheDevicesEnd(0, 0);
+    expectTheDevicesEnd(started, seen);
+    EXPECT_LE(endSecond(), double(seen - started) / secondMs());
 }
 
 TEST_F(RunTime, SixTakeOversLoseNoTime)

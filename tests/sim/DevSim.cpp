@@ -56,7 +56,9 @@ bool DevSim::start()
     if (!pty_.open(opt_.home, opt_.com, error_))
         return false;
     stop_ = false;
+    period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opt_.rate));
     moved_ = Clock::now(); // the device's time runs from here
+    next_ = moved_;
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -71,27 +73,49 @@ void DevSim::stop()
 
 void DevSim::closeFds() { pty_.closeFds(); }
 
-void DevSim::catchUp(Clock::time_point now)
+void DevSim::moveTo(Clock::time_point t)
 {
     // However long the thread was held back (a busy machine, a stopped
     // process), the device's time follows the real time since it last
     // moved, as a real device's runs on its own clock. SimDevice::advance
     // goes through it in steps of at most a simulated second.
+    if (t > moved_)
+        dev_.advance(std::chrono::duration<double>(t - moved_).count() * opt_.speed);
+    moved_ = std::max(moved_, t);
+}
+
+void DevSim::catchUp(Clock::time_point now)
+{
     if (moved_ == Clock::time_point{})
         return; // not started: its time has not begun
-    if (now > moved_)
-        dev_.advance(std::chrono::duration<double>(now - moved_).count() * opt_.speed);
-    moved_ = std::max(moved_, now);
+    // Every send time passed sends its frames, each as of its time: held
+    // back, the device sends the frames a device on its own clock would
+    // have sent meanwhile when it goes on (the program reads them late, as
+    // reports that queued in the port). Whoever moves the device on (the
+    // thread's loop, a status or speed change) sends them first. A longer
+    // hold (a stopped process) leaves all but the last MaxMadeUp out.
+    if (now >= next_) {
+        const auto due = (now - next_) / period_ + 1;
+        if (due > MaxMadeUp)
+            next_ += (due - MaxMadeUp) * period_;
+    }
+    for (; next_ <= now; next_ += period_) {
+        moveTo(next_);
+        sendFrames();
+        ++sendTimes_;
+    }
+    moveTo(now);
 }
 
 void DevSim::run()
 {
-    auto next = Clock::now();
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / opt_.rate));
     while (!stop_) {
-        const auto now0 = Clock::now();
-        const int waitMs = int(std::clamp<long long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(next - now0).count(), 0, ReadyMs));
+        int waitMs = 0;
+        {
+            std::lock_guard g(lock_);
+            waitMs = int(std::clamp<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(next_ - Clock::now()).count(), 0, ReadyMs));
+        }
         if (pty_.master() >= 0) {
             pollfd p{pty_.master(), POLLIN, 0};
             if (::poll(&p, 1, waitMs) > 0 && (p.revents & POLLIN))
@@ -99,42 +123,13 @@ void DevSim::run()
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
         }
-        if (hungUp_ && pty_.master() >= 0) {
-            {
-                std::lock_guard g(lock_);
-                closeFds();
-            }
-            changed_.notify_all();
-        }
-        // Every send time passed since the last turn sends its frames, as
-        // of that time: a thread held back (a busy machine) makes up the
-        // frames a device on its own clock would have sent meanwhile, the
-        // program reading them late as from a device whose reports queued
-        // in the port. A longer hold (a stopped process) leaves all but the
-        // last MaxMadeUp out.
-        const auto now = Clock::now();
-        if (now >= next) {
-            const auto due = (now - next) / period + 1; // send times passed
-            if (due > MaxMadeUp)
-                next += (due - MaxMadeUp) * period;
-        }
-        while (now >= next) {
-            {
-                std::lock_guard g(lock_);
-                catchUp(next);
-            }
-            sendFrames();
-            {
-                std::lock_guard g(lock_);
-                ++sendTimes_;
-            }
-            changed_.notify_all();
-            next += period;
-        }
         {
             std::lock_guard g(lock_);
-            catchUp(now);
+            if (hungUp_ && pty_.master() >= 0)
+                closeFds();
+            catchUp(Clock::now());
         }
+        changed_.notify_all();
     }
 }
 
@@ -171,14 +166,13 @@ void DevSim::readCommands()
 
 void DevSim::sendFrames()
 {
-    std::vector<uint8_t> out;
-    size_t count = 0;
-    // The lock is held until the bytes are written (the terminal's end does
+    // Under the lock until the bytes are written (the terminal's end does
     // not block): once setSilent(true) or hangUp returns, no frame is under
     // way, and framesSent counts only frames that are on the line.
-    std::unique_lock g(lock_);
     if (silent_ || hungUp_ || pty_.master() < 0)
         return;
+    std::vector<uint8_t> out;
+    size_t count = 0;
     for (const DevFrame &f : dev_.tickFrames()) {
         if (stray_ > 0) {
             --stray_;
@@ -219,8 +213,6 @@ void DevSim::sendFrames()
             break; // the line is full (nobody reads) or gone: the rest is lost
     }
     framesSent_ += int(count);
-    g.unlock();
-    changed_.notify_all();
 }
 
 std::vector<SimCommand> DevSim::commands() const
@@ -313,10 +305,13 @@ bool DevSim::connected() const
 
 void DevSim::setSpeed(double simSecondsPerSecond)
 {
-    std::lock_guard g(lock_);
-    // The time until now ran at the speed it had.
-    catchUp(Clock::now());
-    opt_.speed = clampSpeed(simSecondsPerSecond);
+    {
+        std::lock_guard g(lock_);
+        // The time until now ran at the speed it had.
+        catchUp(Clock::now());
+        opt_.speed = clampSpeed(simSecondsPerSecond);
+    }
+    changed_.notify_all();
 }
 
 QString DevSim::control(const QString &line)
@@ -369,7 +364,7 @@ QString DevSim::control(const QString &line)
         return {};
     }
     if (cmd == QLatin1String("status")) {
-        std::lock_guard g(lock_);
+        std::unique_lock g(lock_);
         catchUp(Clock::now()); // the device as it is now
         QString s = QStringLiteral("connected=%1").arg(dev_.connected() ? 1 : 0);
         for (int ch = 0; ch < dev_.model().channels(); ++ch) {
@@ -385,6 +380,8 @@ QString DevSim::control(const QString &line)
                      .arg(qint64(c.testSecs))
                      .arg(c.endReason.empty() ? QStringLiteral("-") : QString::fromStdString(c.endReason));
         }
+        g.unlock();
+        changed_.notify_all(); // frames of send times on the way may have gone
         return s;
     }
     if (cmd == QLatin1String("help"))

@@ -123,10 +123,12 @@ public:
 
 private:
     void run();
-    // Moves the device on to `now` (under the lock; nothing before start()).
+    // Under the lock: moves the device on to `now`, sending the frames of
+    // the send times on the way (nothing before start()).
     void catchUp(std::chrono::steady_clock::time_point now);
+    void moveTo(std::chrono::steady_clock::time_point t);
     void readCommands();
-    void sendFrames();
+    void sendFrames(); // one send time's frames, under the lock
     void closeFds();
     void addFault(int &counter, int n);
 
@@ -144,6 +146,8 @@ private:
     bool silent_ = false;
     long long sendTimes_ = 0;
     std::chrono::steady_clock::time_point moved_; // the real time the device's time last moved to
+    std::chrono::steady_clock::time_point next_;  // the next send time
+    std::chrono::steady_clock::duration period_{};
     std::mt19937 rng_;
 
     std::atomic<bool> stop_{false};

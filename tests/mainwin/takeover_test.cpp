@@ -323,12 +323,14 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     });
     pass(20);
     sim->clearCommands();
-    // The take-over comes between these two of the device's times.
-    const double beforeTheTakeOver = sim->channel(0).testSecs;
+    // The take-over comes after this moment, and before the device's
+    // time when the test sees it.
+    const int64_t beforeTheTakeOver = clockMs();
     connectAndTakeOver(QString::fromLatin1(LogName), finished);
     const double awayFromTheTest = sim->channel(0).testSecs;
     pass(10);
     const QStringList result = stop();
+    const double sinceBefore = double(clockMs() - beforeTheTakeOver) / secondMs();
 
     // Its own run: the device's count, its own seconds from the take-over,
     // its settings; nothing told the device to start or go on.
@@ -337,14 +339,15 @@ TEST_F(TakeOver, ANewTestOnTheDevicesKeysAfterAFinishedOneIsANewRun)
     const QStringList log = fileLines(QString::fromLatin1(LogName));
     EXPECT_TRUE(log.contains(QStringLiteral("Mode:D-CC  0.50A  2.80V")));
     // Its seconds count from the take-over, not from the device's start
-    // (which is 20 s and more before it): no more than the device's since
-    // the connect began, no fewer than since the test saw the take-over
-    // (the end frame read within three seconds of the device's stop). A
-    // busy machine may take seconds over the connect and identification.
+    // (20 s and more before it): no more than have passed since the connect
+    // began until the test saw the result, no fewer than the device's since
+    // the test saw the take-over (the frame that ends the test is read
+    // after the device stopped; its clock moves a twentieth of a second at
+    // a time). A busy machine may take seconds over the connect and
+    // identification, and over reading that frame.
     EXPECT_LT(logLines().first().section(QLatin1Char('\t'), 0, 0).toInt(), awayFromTheTest);
-    const double deviceSecs = sim->channel(0).testSecs;
-    EXPECT_LE(lastLogSecond(), deviceSecs - beforeTheTakeOver + 1);
-    EXPECT_GE(lastLogSecond(), deviceSecs - awayFromTheTest - 3);
+    EXPECT_LE(lastLogSecond(), sinceBefore);
+    EXPECT_GE(lastLogSecond(), sim->channel(0).testSecs - awayFromTheTest - 2);
     EXPECT_NEAR(result.last().section(QLatin1Char(','), 0, 0).toInt(), lastLogSecond(), 1);
     // The finished run's log, whole, under the time it was last written.
     const QString kept = QStringLiteral("qx-QM-16-COM3-1-1-%1.bak").arg(written.toString(QStringLiteral("yyyy-MM-dd-hh-mm-ss")));

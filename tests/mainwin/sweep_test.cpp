@@ -137,6 +137,26 @@ TEST_F(Sweep, CurrentsStepFromC1ToC2AndTheResultFileHoldsOneLinePerStep)
     EXPECT_TRUE(errLog().contains("[ErrAutoSave]")) << errLog().toStdString();
 }
 
+TEST_F(Sweep, ATickBeforeTheDevicesFirstReportIsNoEndOfTheTest)
+{
+    // A device that reports once a second may report the test running only
+    // after the sweep's first tick: the sweep goes on, and its levels
+    // follow the seconds since the start.
+    settings("1.0", "2.0", "0.5", "2");
+    Q_EMIT p().AutoTestClick();
+    EXPECT_EQ(next().substr(0, 5), "FA 01");
+    chan(0, 0).SetLmt = 80;
+    tick();
+    EXPECT_EQ(next(300), "");
+    EXPECT_EQ(p().AutoCmd(), "Stop");
+    EXPECT_TRUE(p().AutoTmrEnable());
+    Running[0][0] = true;
+    reading(0, "1.00", "3.50");
+    tick();  // 1.5 A from the second second on
+    EXPECT_EQ(next(), "FA 07 00 96 00 50 00 00 C1 F8");
+    EXPECT_EQ(p().AutoCmd(), "Stop");
+}
+
 TEST_F(Sweep, FallingSweepAndADeviceThatStopsByItself)
 {
     // C1 > C2 sweeps downwards; minutes are whole steps of 60 ticks.
@@ -153,6 +173,7 @@ TEST_F(Sweep, FallingSweepAndADeviceThatStopsByItself)
     // The device reaches its cut-off voltage: the sweep ends without a stop frame.
     reading(0, "1.50", "0.79");
     Running[0][0] = false;
+    chan(0, 0).Run = RunPhase::None; // the run ended with the frame that said so
     tick();
     EXPECT_EQ(next(300), "");
     EXPECT_EQ(p().AutoCmd(), "Start");

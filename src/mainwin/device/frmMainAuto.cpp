@@ -143,8 +143,10 @@ void frmMain::DevCtrl_AutoTmrOn(int Index)
     // is no reason to send it again).
     const int chn = d.AutoChn;
     ++d.AutoTick;
-    if (!Running[Index][chn]) {
-        // The device stopped by itself: no stop frame.
+    // The device stopped by itself (its run has ended): no stop frame. A
+    // device not yet reporting the test running (it reports once a second,
+    // and its first report may come after this tick) goes on with it.
+    if (!Running[Index][chn] && chan(Index, chn).Run == RunPhase::None) {
         autoEnded(Index);
         autoFillRow(Index, chn);
         return;

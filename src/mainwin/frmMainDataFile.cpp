@@ -40,10 +40,14 @@ qx::resultfile::Content gather(const frmMain &w, int Index, int chn)
         for (int r = 0; r < p.StepListCnt(); ++r)
             c.stepRows.push_back({p.tStepList(r, 0), p.tStepList(r, 1), p.tStepList(r, 2), p.tStepList(r, 3)});
     } else {
+        // The figures of the run whose points the curves hold, as it left
+        // them: the row may show another link's since (a new Connect empties
+        // it while the curves stay).
         const Grid &g = w.gridRun(Index);
+        const QStringList &kept = chan(Index, chn).RowOfPoints;
         for (int col = 0; col < resultgrid::SummaryColumns; ++col) {
             c.headers[size_t(col)] = g.TextMatrix(0, col);
-            c.cells[size_t(col)] = g.TextMatrix(chn + 1, col);
+            c.cells[size_t(col)] = kept.size() == resultgrid::SummaryColumns ? kept[col] : g.TextMatrix(chn + 1, col);
         }
     }
 
@@ -86,6 +90,16 @@ QByteArray fileBytes(const frmMain &w, int Index, int chn)
 
 } // namespace
 
+void frmMain::keepRowOfPoints(int Index, int chn)
+{
+    using namespace qx;
+    QStringList row;
+    const Grid &g = gridRun(Index);
+    for (int col = 0; col < resultgrid::SummaryColumns; ++col)
+        row << g.TextMatrix(chn + 1, col);
+    chan(Index, chn).RowOfPoints = row;
+}
+
 bool frmMain::WriteDataFile(int Index, int chn, const QString &FileName)
 {
     QString failure;
@@ -106,7 +120,7 @@ void frmMain::menuSaveData_Click()
         const int dev = CurDev;
         const ::DevCtrl &p = DevCtrl(dev);
         const int chn = qx::tools::panelChannel(&p);
-        if (Running[dev][chn])
+        if (runOpen(dev, chn))
             return;
         QString title = Module3::LangText(QStringLiteral("Save Data--Device%1").arg(dev + 1));
         const QString model = gridRun(dev).TextMatrix(chn + 1, resultgrid::Model);

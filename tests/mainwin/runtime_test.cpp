@@ -179,6 +179,7 @@ TEST_F(HeldBack, AContinueGoesOnFromTheMiddleOfTheLogsLastSecondAndItsMinutesFro
                "149\t01.00\t3.910\r\n150\t01.00\t3.900\r\n");
     button(0, "cmdCont")->setEnabled(true);
     button(0, "cmdCont")->click();
+    ASSERT_TRUE(logRead());
     ASSERT_EQ(wire().substr(0, 5), "FA 08");
     // The last line was written somewhere within second 150: the run goes
     // on from 150.5 as the Continue goes out.

@@ -42,10 +42,6 @@ public:
     // Widest and narrowest a tip's lines are broken to, in average
     // characters of the tooltip's font.
     static constexpr int MaxTipChars = 50, MinTipChars = 10;
-    // The text as the tip shows it: broken between words into lines no
-    // wider than `width` pixels in the tooltip's font (a word wider than
-    // that, a path, anywhere).
-    static QString wrapTip(const QString &text, int width);
 
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -61,6 +57,10 @@ private:
     // How wide a tip's text may be for a tip shown at globalPos: MaxTipChars,
     // within the list's window and the screen there, less the tip's margins.
     int tipWidth(const QPoint &globalPos) const;
+    // The text as the tip shows it: broken between words into lines no
+    // wider than `width` pixels in the tooltip's font (a word wider than
+    // that, a path, anywhere).
+    static QString wrapTip(const QString &text, int width);
 
     struct Place {
         QRect rect; // viewport coordinates, at the offsets below

@@ -117,6 +117,8 @@ public:
     void set_AxesY2Txt(const QString &v) { props_.AxesY2Txt = v; }
     QString AxesY1Txt() const { return props_.AxesY1Txt; }
     void set_AxesY1Txt(const QString &v) { props_.AxesY1Txt = v; }
+    QString AxesXTxt() const { return props_.AxesXTxt; }
+    void set_AxesXTxt(const QString &v) { props_.AxesXTxt = v; }
     int CurveCount() const { return table_.CurveCount(); }
     // Clamped to 1 .. 50; keeps the curves that remain with their points.
     void set_CurveCount(int n);

@@ -5,9 +5,21 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <mutex>
 #include <utility>
 
 namespace qx {
+
+namespace {
+std::mutex gateLock;
+std::function<void()> gate;
+} // namespace
+
+void detail::setResultSaveGate(std::function<void()> g)
+{
+    const std::lock_guard<std::mutex> l(gateLock);
+    gate = std::move(g);
+}
 
 ResultSaves::~ResultSaves()
 {
@@ -25,7 +37,14 @@ void ResultSaves::start(const QString &path, Kind kind, Job job, Done done)
     saves_.push_back(std::move(owned));
     // The thread reads the job (held until complete) and posts its result;
     // this object outlives it (its destructor waits for it).
-    s->thread = std::thread([this, s, path, kind] {
+    std::function<void()> g;
+    {
+        const std::lock_guard<std::mutex> l(gateLock);
+        g = gate;
+    }
+    s->thread = std::thread([this, s, path, kind, g] {
+        if (g)
+            g();
         const auto produce = [s](savefile::Sink &out, QString *) { return resultfile::write(s->job.content, out); };
         QString failure, saved;
         if (kind == Kind::Replace) {

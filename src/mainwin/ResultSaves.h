@@ -62,4 +62,10 @@ private:
     QEventLoop *waiting_ = nullptr; // finish's wait
 };
 
+namespace detail {
+// Tests: gate runs on each save's thread before it writes (a test holds a
+// save back while it changes the chart under it); none: no gate.
+void setResultSaveGate(std::function<void()> gate);
+} // namespace detail
+
 } // namespace qx

@@ -1,6 +1,7 @@
 // The result data file, line by line: summary and step-list variants, the
 // three separators, the column lines, the data lines of the run; the names
-// of the automatic save and of the "Save Data" dialog; failed saves.
+// of the automatic save and of the "Save Data" dialog; failed saves; a save
+// whose channel's curves change while it is written.
 #include "MainFixture.h"
 
 #include "common/Files.h"
@@ -12,6 +13,7 @@
 #include "services/ErrLog.h"
 #include "services/Module4.h"
 #include "mainwin/ResultFile.h"
+#include "mainwin/ResultSaves.h"
 #include "panel/DevCtrl.h"
 #include "platform/Grid.h"
 #include "platform/KeyedTabBar.h"
@@ -22,7 +24,9 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <functional>
 #include <optional>
+#include <semaphore>
 
 using namespace qx;
 using test::readFile;
@@ -372,4 +376,53 @@ TEST_F(DataFile, SaveDataDialog)
     w.finishSaves();
     ASSERT_EQ(ui.msgTexts(), QStringList{"Save failed!"});
     EXPECT_EQ(ui.msgs.back().style, MbCritical);
+}
+
+TEST_F(DataFile, ASaveWritesThePointsItWasStartedWith)
+{
+    OptCsv = true;
+    OptCsvT = 0;
+    summary(1, "QM-01");
+    // The save's thread waits until the chart has changed under it.
+    std::binary_semaphore go(0);
+    struct Gate {
+        explicit Gate(std::binary_semaphore &s) { detail::setResultSaveGate([&s] { s.acquire(); }); }
+        ~Gate() { detail::setResultSaveGate({}); }
+    } gate(go);
+    ::CurveGraph &g = w.CurveGraph(0);
+    const struct {
+        const char *what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a point changed", [&] { g.set_DpY(0, 1, 3.5f); g.set_DpY(1, 1, 2.0f); }},
+        {"readings added (the store grows and may move)",
+         [&] {
+             for (int s = 3; s < 3000; ++s)
+                 points(0, {{float(s), 1, 3.0f, 0}});
+         }},
+        {"the curves cleared and a new run begun",
+         [&] {
+             for (int k = 0; k < 5; ++k)
+                 g.Clear(k);
+             points(0, {{0, 2, 3.0f, 0}});
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < 5; ++k)
+            g.Clear(k);
+        points(0, {{0, 1, 4, 0}, {1, 1, 3.9f, 0}, {2, 1, 3.8f, 0}});
+        std::optional<bool> written;
+        w.WriteDataFile(0, 0, path("race.csv"), [&](bool ok) { written = ok; });
+        c.change();
+        go.release();
+        ASSERT_TRUE(test::waitUntil([&] { return written.has_value(); }, 60000));
+        EXPECT_TRUE(*written);
+        EXPECT_TRUE(readFile(path("race.csv")).endsWith(crlf({"Time(S),Cur(A),Vol(V)", "0,1.00,4.000", "1,1.00,3.900",
+                                                             "2,1.00,3.800"})))
+            << readFile(path("race.csv")).toStdString();
+    }
+    // The chart has what it was given meanwhile.
+    EXPECT_EQ(g.DpCnt(0), 1);
+    EXPECT_EQ(g.DpY(0, 0), 3.0f);
 }

@@ -27,6 +27,7 @@
 #include "link/PortScan.h"
 #include "platform/FormHolder.h"
 #include "platform/Tray.h"
+#include "mainwin/ResultSaves.h"
 #include "mainwin/device/RunLogLoad.h"
 #include "services/RunLog.h"
 #include "services/TakeOver.h"
@@ -345,18 +346,32 @@ public:
     // The parameter-frame step over the valid frame b of channel chn, run
     // for every frame whose status byte is 100 to 199.
     void ParamFrame(int Index, int chn, const qx::Frames::DevBytes &b);
-    // Writes channel chn of device Index as a result data file to FileName
-    // (through a temporary file renamed into place). False, after logging
-    // "ErrWriteData", when the file could not be written; the file that was
-    // there before stays untouched then.
-    bool WriteDataFile(int Index, int chn, const QString &FileName);
+    // Writes the result file of channel chn of device Index, as the views
+    // hold it now, to path on a thread of its own (frmMainDataFile.cpp):
+    // the window goes on meanwhile, and later changes of the channel's
+    // curves (a new run clearing them, readings added) are not in the file.
+    // done(saved, failure) runs on the window's thread once the file is
+    // complete (saved: the path written) or has failed (saved "", the
+    // reason), never before saveResult returns. Replace replaces a file at
+    // path, NewFile never does ("-2", "-3", ... when the name is taken).
+    using SaveKind = qx::ResultSaves::Kind;
+    void saveResult(int Index, int chn, const QString &path, SaveKind kind, qx::ResultSaves::Done done);
+    // Waits, the event loop running, until every result file begun is
+    // complete or has failed (and its done has run).
+    void finishSaves();
+    // "Save Data"'s writing of channel chn of device Index to FileName (a
+    // file there is replaced whole). done(true) once written; a failure is
+    // logged as "ErrWriteData" first, and the earlier file stays untouched.
+    void WriteDataFile(int Index, int chn, const QString &FileName, std::function<void(bool written)> done);
     // "Save Data" (menu entry and toolbar key "savedat").
     void menuSaveData_Click();
     // The automatic save at the end of a test of channel chn: Data in the
     // home folder (created when missing), the automatic name for `when`,
-    // as a new file ("-2", "-3", ... when the name is taken). Returns the
-    // path written, or "" when nothing was saved (told as runRecordFailed).
-    QString AutoSaveData(int Index, int chn, const QDateTime &when = QDateTime::currentDateTime());
+    // as a new file ("-2", "-3", ... when the name is taken). done(path)
+    // once the file is complete, or done("") when nothing was saved (told
+    // as runRecordFailed first); later, as saveResult's.
+    void AutoSaveData(int Index, int chn, std::function<void(const QString &saved)> done,
+                      const QDateTime &when = QDateTime::currentDateTime());
 
     // ---- Setting-box checks, step file and step editor ----
     // (mainwin/device/frmMainInputs.cpp, mainwin/device/frmMainSteps.cpp)
@@ -679,6 +694,11 @@ private:
     // The result row's summary of the run whose points the channel's
     // curves hold, kept for Save Data (ChannelState::RowOfPoints).
     void keepRowOfPoints(int Index, int chn);
+    // Waits, the event loop running, until the automatic result files of
+    // the channel's ended runs are written and their "Saved:" records
+    // appended: a new run's log is begun only then (WriteRunLogHeader
+    // writes over an ended log only once its result is saved).
+    void waitResultSaved(int Index, int chn);
     // The sweep and the step program of a device whose link ends: each
     // ends as it does at its own end (the sweep's last row, the program's
     // row result), no frame sent and no timer left ticking.
@@ -799,9 +819,10 @@ private:
     void recordSettings(int Index, int chn, const qx::RunSettings &s);
     void recordCarried(int Index, int chn);
     void recordRunEnd(int Index, int chn);
-    // After a written end record: the automatic result file `saved` was
-    // written whole.
-    void recordSaved(int Index, int chn, const QString &saved);
+    // The automatic result file `saved` of a run was written whole: its
+    // run log `log` (the log as the run ended, with its end record; ""
+    // when it has none) says so. The channel may have a new run by then.
+    void recordSaved(int Index, int chn, const QString &log, const QString &saved);
     // The result row's energy from the run's average voltage and capacity
     // (as a running reading updates it), shown with the capacity.
     void showRunTotals(int Index, int chn);
@@ -841,6 +862,8 @@ private:
     std::array<std::array<StateLine, 2>, 11> stateLines_{};
     // Per channel: the RunRecord bits told as not saved in this run.
     std::array<std::array<uint8_t, 2>, 11> runFailures_{};
+    // Result files being written (saveResult).
+    std::unique_ptr<qx::ResultSaves> saves_ = std::make_unique<qx::ResultSaves>();
     // Per channel: the run log's line writer (its file kept open).
     std::array<std::array<qx::runlog::LineWriter, 2>, 11> runLogs_;
     // Per channel: its run log read on a worker (a take-over or a Continue)
@@ -856,8 +879,12 @@ private:
         bool told = false;             // line 5 + chn says it reads
     };
     std::array<std::array<RunRead, 2>, 11> runReads_;
-    // The waits of finishReads under way (a read's end quits them).
-    std::vector<QEventLoop *> readWaits_;
+    // Waits under way (finishReads, waitResultSaved): a read's or an
+    // automatic save's end quits them, and each looks again.
+    std::vector<QEventLoop *> waits_;
+    void endWaits();
+    // Per channel: automatic result saves of its ended runs not done yet.
+    std::array<std::array<int, 2>, 11> resultSaving_{};
     // A new run of the channel: nothing of it is told as not saved yet.
     void resetRunFailures(int Index, int chn);
     // frmMainRunState.cpp: what the auto page's current, step and time

@@ -136,6 +136,9 @@ void frmMain::Form_Unload(bool &Cancel)
     Module5::TrayDelete(this, 0);
     for (const Unload &u : UnloadOrder)
         guarded(QLatin1String(u.name), u.unload);
+    // Result files still being written (the runs just ended, a Save Data)
+    // are finished before the program ends; the window answers meanwhile.
+    guarded(QStringLiteral("Form_Unload"), [&] { finishSaves(); });
 }
 
 void frmMain::watchSessionEnd()

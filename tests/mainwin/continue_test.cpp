@@ -459,6 +459,7 @@ TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
     // Save Data writes the same.
     ui.fileAnswers = {home.file(QStringLiteral("mine.csv")), home.file(QStringLiteral("mine.csv"))};
     w->menuSaveData->trigger();
+    w->finishSaves();
     EXPECT_EQ(field(fileLines(QStringLiteral("mine.csv")), QStringLiteral("Capacity:"), QStringLiteral("mAh")), device);
     RecordProperty("result", result.mid(0, 9).join(QStringLiteral(" | ")).toStdString());
     RecordProperty("log points", QString::number(logLines().size()).toStdString());

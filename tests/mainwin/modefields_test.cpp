@@ -269,7 +269,10 @@ TEST_F(PanelFields, AThousandWattHoursFitTheEnergyCellAndReadBackInTheViewer)
         w->CurveGraph(0).AddXY(2, t, 0.0f);
     }
     const QString saved = home.file(QStringLiteral("big.csv"));
-    ASSERT_TRUE(w->WriteDataFile(0, 0, saved));
+    bool written = false;
+    w->WriteDataFile(0, 0, saved, [&](bool ok) { written = ok; });
+    w->finishSaves();
+    ASSERT_TRUE(written);
     home.write(QStringLiteral("before.csv"), "Device:QM-01\r\nCapacity:100.00Ah\r\nEnergy:3386.34Wh\r\n"
                                              "Time(S),Cur(A),Vol(V)\r\n0,10.00,12.500\r\n1,10.00,12.500\r\n");
     const struct {

@@ -35,6 +35,8 @@ bool frmMain::takeOverFrame(int Index, int chn, const qx::Frames::DevBytes &b, c
     // one-channel device (a type byte spoilt on the way) has no run.
     if (f.kind != 0 || tmrConn(Index).isActive() || (chn != 0 && !DevCtrl(Index).Dev2S()))
         return false;
+    // The result of the channel's last run is written first.
+    waitResultSaved(Index, chn);
     ChannelState &c = chan(Index, chn);
     c.Mode = f.mode;
     takeSettings(c, f);
@@ -109,9 +111,13 @@ void frmMain::DevCtrl_ContClick(int Index, int chn)
     ChannelState &c = chan(Index, chn);
     if (runGoesOn(Index, chn) || c.Run == RunPhase::Continuing)
         return;
-    // A run the user stopped ends first, with its records; the Continue
-    // then goes on with its log.
+    // A run the user stopped ends first, with its records (its result
+    // written and so told in the log); the Continue then goes on with its
+    // log.
     endStoppedRun(Index, chn);
+    waitResultSaved(Index, chn);
+    if (runGoesOn(Index, chn) || c.Run != RunPhase::None)
+        return; // a test begun on the device meanwhile
     const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
     if (!QFileInfo::exists(path))
         return;
@@ -140,8 +146,7 @@ void frmMain::endRead(int Index, int chn)
         tellRunRecord(Index, chn, QString());
     read.told = false;
     // A wait for the read (finishReads) looks again.
-    for (QEventLoop *wait : readWaits_)
-        wait->quit();
+    endWaits();
 }
 
 void frmMain::runLogRead(int Index, int chn, std::optional<qx::LoadedRun> run)
@@ -242,6 +247,22 @@ void frmMain::callOffReads(int Index)
         callOffRead(Index, c);
 }
 
+void frmMain::endWaits()
+{
+    for (QEventLoop *wait : waits_)
+        wait->quit();
+}
+
+void frmMain::waitResultSaved(int Index, int chn)
+{
+    while (resultSaving_.at(size_t(Index)).at(size_t(chn)) > 0) {
+        QEventLoop wait;
+        waits_.push_back(&wait);
+        wait.exec();
+        waits_.erase(std::find(waits_.begin(), waits_.end(), &wait));
+    }
+}
+
 void frmMain::finishReads(int Index, std::array<bool, 2> which)
 {
     using namespace qx;
@@ -256,8 +277,8 @@ void frmMain::finishReads(int Index, std::array<bool, 2> which)
     // other tab goes on). A read that ends any way quits the wait.
     while (reading()) {
         QEventLoop wait;
-        readWaits_.push_back(&wait);
+        waits_.push_back(&wait);
         wait.exec();
-        readWaits_.erase(std::find(readWaits_.begin(), readWaits_.end(), &wait));
+        waits_.erase(std::find(waits_.begin(), waits_.end(), &wait));
     }
 }

@@ -385,9 +385,15 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
     recordRunEnd(Index, chn);
     if (!c.BakName.isEmpty() && OptSave) {
-        const QString saved = AutoSaveData(Index, chn);
-        if (!saved.isEmpty())
-            recordSaved(Index, chn, saved);
+        // Written meanwhile; its record goes on this run's log when the file is complete.
+        const QString log = c.LogEnded ? c.BakName + QStringLiteral(".bak") : QString();
+        ++resultSaving_.at(size_t(Index)).at(size_t(chn));
+        AutoSaveData(Index, chn, [this, Index, chn, log](const QString &saved) {
+            if (!saved.isEmpty())
+                recordSaved(Index, chn, log, saved);
+            --resultSaving_.at(size_t(Index)).at(size_t(chn));
+            endWaits();
+        });
     }
     c.BakName.clear();
     p.set_TmrShowEnable(chn, false);

@@ -261,14 +261,16 @@ void frmMain::recordRunEnd(int Index, int chn)
         c.LogEnded = true;
 }
 
-void frmMain::recordSaved(int Index, int chn, const QString &saved)
+void frmMain::recordSaved(int Index, int chn, const QString &log, const QString &saved)
 {
-    qx::ChannelState &c = qx::chan(Index, chn);
-    // Said of an ended run only: a log without its end record is kept.
-    if (c.BakName.isEmpty() || !c.LogEnded)
+    using namespace qx;
+    // Said of an ended run only: a log without its end record is kept. A
+    // log moved away meanwhile is not made again for this line alone.
+    if (log.isEmpty() || !QFileInfo(log).isFile())
         return;
-    if (appendRunLog(Index, chn, qx::runlog::savedRecord(QFileInfo(saved).fileName())))
-        c.LogEnded = true; // the end record is still the run's last word
+    QString reason;
+    if (!savefile::append(log, runlog::savedRecord(QFileInfo(saved).fileName()).toUtf8() + "\r\n", &reason))
+        runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), log + QStringLiteral(": ") + reason);
 }
 
 void frmMain::showRunTotals(int Index, int chn)
@@ -386,7 +388,7 @@ bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs,
     c.VolSum = c.VolSum + run.volSum;
     try {
         for (const Curve k : curves::AllCurves)
-            g.TakePoints(curveSlot(chn, k), std::move(run.curves[size_t(k)]));
+            g.TakePoints(curveSlot(chn, k), std::move(run.curves[size_t(k)]), std::move(run.summaries[size_t(k)]));
     } catch (const std::exception &e) {
         ErrLog(QStringLiteral("ErrCurve2"), QString::fromUtf8(e.what()));
     }

@@ -148,8 +148,12 @@ bool frmMain::DevCtrl_RunClick(int Index, int chn, bool again)
     if (c.Run == RunPhase::Continuing)
         callOffRead(Index, chn);
     // A run the user stopped ends first, with its records, before the
-    // device begins another test.
+    // device begins another test; the result of the last run is written
+    // before the new run's log begins.
     endStoppedRun(Index, chn);
+    waitResultSaved(Index, chn);
+    if (runGoesOn(Index, chn) && !(again && startUnanswered(Index, chn)))
+        return false; // a test begun on the device meanwhile
     // The start frame goes first: a start that cannot be sent leaves the
     // panel, the chart, the counters and the run log as they are.
     if (!sendRunCommand(Index, chn, Frames::OpStart, true))

@@ -69,6 +69,17 @@ void jump(int64_t ms)
     }
 }
 
+void sleep(int64_t ms)
+{
+    if (ms <= 0)
+        return;
+    if (held.load())
+        heldAt.fetch_add(ms);
+    else
+        added.fetch_add(ms);
+    jumped.fetch_add(ms);
+}
+
 } // namespace testclock
 
 } // namespace qx

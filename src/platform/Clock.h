@@ -26,6 +26,9 @@ void hold(bool on);
 // The clock reads ms more from now on; a jump of the running clock (not
 // held) is a machine that slept that long (sleptMs).
 void jump(int64_t ms);
+// A machine that slept ms, held or not: the clock reads ms more and
+// sleptMs() as much more.
+void sleep(int64_t ms);
 } // namespace testclock
 
 } // namespace qx

@@ -79,7 +79,7 @@ void frmMain::CommRecv(int Index)
     // frames that wait came after the wake-up). The spread starts after it.
     const int64_t slept = sleptMs();
     int64_t from = w.lastReadMs;
-    if (from != 0 && w.sleptAtRead != 0)
+    if (from != 0)
         from = std::min(now, from + std::max<int64_t>(0, slept - w.sleptAtRead));
     if (!bytes.empty()) {
         w.lastReadMs = now;

@@ -503,6 +503,11 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
          "22mWh"},
         // Began again from 0 at the Continue: the log's charge is carried.
         {"the device began again and ended at once", cat(idle(3700, 0), idle(3700, 0)), true, "6mAh", "22mWh"},
+        // A parameter frame (the first frames after a Connect) holds the
+        // device's last count, any run's: no count of this one.
+        {"a parameter frame with another count, then the end without one",
+         cat(devFrame(100, 21, {0, 3700, 99, 250, 320, 10000, 1000}), idle(3700, 0), idle(3700, 0)), true, "6mAh",
+         "22mWh"},
     };
     identify();
     for (const Case &c : cases) {

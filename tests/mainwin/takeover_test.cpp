@@ -732,6 +732,10 @@ TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
         {"a count below its end's readings", Header + Settings + far + Settings + last, 20, false, false},
         // Only the whole log tells its settings were other ones.
         {"other settings before its end", Header + Other + far + last, farMilliAh + 1, true, false},
+        // The device began again from 0 at a Continue near the log's end: its
+        // count holds only what came since the carried record (about 3 mAh
+        // for the 20 s away at 1.00 A), far below the tail's readings.
+        {"a carried record near its end", Header + Settings + far + "Carried:0.2700000\r\n" + last, 5, true, true},
     };
     const QString name = QString::fromLatin1(LogName);
     for (const Case &c : cases) {

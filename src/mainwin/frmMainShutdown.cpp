@@ -108,8 +108,8 @@ void frmMain::Form_Unload(bool &Cancel)
             live = live || runs.at(size_t(i)).anyLive();
         });
         for (int c = 0; c < ChnSlots; ++c) {
-            Timer::TickOff(i, c);
-            Timer::TickStop(i, c);
+            Timer::StandTestSecs(i, c);
+            Timer::StandCurveSecs(i, c);
         }
     }
     // Cancel is the default: Enter twice must not stop the devices' tests.

@@ -53,7 +53,7 @@ protected:
         ASSERT_NE(PortHandle[1], 0);
         for (int i = 0; i < 2; ++i)
             for (int c = 0; c < 2; ++c)
-                Timer::TickStart(i, c);
+                Timer::RunCurveSecs(i, c);
         w.show();
     }
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             COMM::CloseComm(PortHandle[i]);
             for (int c = 0; c < 2; ++c)
-                Timer::TickStop(i, c);
+                Timer::StandCurveSecs(i, c);
         }
     }
 

@@ -75,8 +75,8 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     // The device counts its test from the start frame, which has just gone
     // out: so do the run's seconds, and a fresh run's curve.
     TestSecs[Index][chn].store(0);
-    Timer::TickOn(Index, chn);
-    Timer::TickStart(Index, chn);
+    Timer::RunTestSecs(Index, chn);
+    Timer::RunCurveSecs(Index, chn);
     resetRun(c);
     c.Run = RunPhase::Live;
     // Not running until the device says so: a frame of the test before

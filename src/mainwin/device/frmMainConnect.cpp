@@ -245,10 +245,10 @@ void frmMain::endLink(int Index, bool keepRows)
         p.set_TmrCurveEnable(c, false);
         p.set_TmrShowEnable(c, false);
     }
-    Timer::TickOff(Index, 0);
-    Timer::TickOff(Index, 1);
-    Timer::TickStop(Index, 0);
-    Timer::TickStop(Index, 1);
+    Timer::StandTestSecs(Index, 0);
+    Timer::StandTestSecs(Index, 1);
+    Timer::StandCurveSecs(Index, 0);
+    Timer::StandCurveSecs(Index, 1);
 
     // The no-device mode list and settings, as at start-up.
     clearPanel(Index);
@@ -283,8 +283,8 @@ void frmMain::releaseLink(int Index)
     });
     for (int c = 0; c < 2; ++c) {
         step([&] {
-            Timer::TickOff(Index, c);
-            Timer::TickStop(Index, c);
+            Timer::StandTestSecs(Index, c);
+            Timer::StandCurveSecs(Index, c);
         });
         step([&] {
             DevCtrl(Index).set_TmrCurveEnable(c, false);

@@ -328,8 +328,8 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
 
     p.set_TmrShowEnable(chn, true);
     p.set_TmrCurveEnable(chn, true);
-    Timer::TickOn(Index, chn);
-    Timer::TickStart(Index, chn);
+    Timer::RunTestSecs(Index, chn);
+    Timer::RunCurveSecs(Index, chn);
     ShowReading(Index, chn);
     c.RunVolText = p.tVol(chn);
 }
@@ -381,7 +381,7 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     const bool loggedOnly = c.LogSeconds && !c.Counted && !models::isUsbTester(DevType[Index]);
     // The run's seconds end here: a tick during the saves below (a slow
     // disk, a message box) would count past the end record.
-    Timer::TickOff(Index, chn);
+    Timer::StandTestSecs(Index, chn);
     gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
     recordRunEnd(Index, chn);
     if (!c.BakName.isEmpty() && OptSave) {
@@ -401,7 +401,7 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     if (!dev(Index).Chained) {
         if (lstInfoLine(Index, chn + 3).isEmpty()) {
             p.set_TmrCurveEnable(chn, false);
-            Timer::TickStop(Index, chn);
+            Timer::StandCurveSecs(Index, chn);
         }
         RunStartPt[Index][chn] = 0;
     }

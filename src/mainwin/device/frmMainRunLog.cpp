@@ -478,12 +478,12 @@ void frmMain::DevCtrl_MonitorClick(int Index, int chn)
         // The curve goes on where it stopped.
         TotalSecs[Index][chn].store(n == 0 ? 0 : num::toInt(g.DpX(curveSlot(chn, Curve::Voltage), n - 1)));
         panel.set_TmrCurveEnable(chn, true);
-        Timer::TickStart(Index, chn);
+        Timer::RunCurveSecs(Index, chn);
         set_lstInfoLine(Index, chn + 3,
                         QStringLiteral(" ") + Module3::LangText(channelName(Index, chn) + QStringLiteral(": Monitor ON")));
     } else {
         panel.set_TmrCurveEnable(chn, false);
-        Timer::TickStop(Index, chn);
+        Timer::StandCurveSecs(Index, chn);
         set_lstInfoLine(Index, chn + 3, QString());
     }
 }

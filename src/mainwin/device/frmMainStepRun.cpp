@@ -79,7 +79,7 @@ void frmMain::stepProgramEnded(int Index, int chn)
     // A monitored channel keeps its curve timer and seconds counter.
     if (lstInfoLine(Index, 3 + chn).isEmpty()) {
         p.set_TmrCurveEnable(chn, false);
-        Timer::TickStop(Index, chn);
+        Timer::StandCurveSecs(Index, chn);
     }
 }
 

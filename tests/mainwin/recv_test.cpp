@@ -538,6 +538,7 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         runLog(lines);
+        finishSaves(); // the last case's result file, written on a thread, first
         QDir(home.file(QStringLiteral("Data"))).removeRecursively();
         // Two idle frames wait in the port's input as the Continue goes out
         // (the port's watch held back while the log is read).

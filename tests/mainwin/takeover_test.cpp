@@ -106,12 +106,14 @@ protected:
     }
     // When the last log was written.
     QElapsedTimer sinceWritten;
-    // Ends the link and the device.
+    // Ends the link and the device; the result files of the runs it ended
+    // (written on a thread) are complete.
     void leave()
     {
         clickConnect();
         clock.stop(); // no tick reaches the device after it is gone
         closeDevices();
+        finishSaves();
     }
 };
 
@@ -910,6 +912,7 @@ TEST_F(TakeOver, ATakeOverReadingItsLogIsARunForStopDisconnectAndExit)
             closeDevices();
         }
         ui.msgs.clear();
+        finishSaves();
         QDir(home.file(QStringLiteral("Data"))).removeRecursively();
         QFile::remove(home.file(name));
     }

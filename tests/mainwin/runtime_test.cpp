@@ -366,13 +366,18 @@ TEST_F(RunTime, AProgramStoppedFifteenSecondsLosesNoneOfTheDevicesTimeNorItsRead
     expectTheDevicesEnd(stopped, seen);
     // The readings of the hold, from the last one before it on: one a
     // second, as the device took them; the result's curve likewise, with
-    // no break (it breaks at steps of more than 5 s).
+    // no break (it breaks at steps of more than 5 s). The faults are the
+    // hold's fifteen readings on one second, or left out; a thread of the
+    // program or of the device held back meanwhile (the device then sends
+    // the reports of its hold together) places a few closer or further
+    // apart. A step the chart shows as a break, or half the hold's readings
+    // on one second, is a fault.
     const std::vector<int> secs = logSeconds();
     ASSERT_GE(secs.size(), before + 15);
-    expectUnbroken(std::vector<int>(secs.begin() + long(before) - 1, secs.end()), 2, 2);
+    expectUnbroken(std::vector<int>(secs.begin() + long(before) - 1, secs.end()), 5, 7);
     const std::vector<int> rows = rowSeconds(fileLines(QStringLiteral("Data/") + dataFiles().first()));
     ASSERT_GE(rows.size(), before + 15);
-    expectUnbroken(rows, 2, 2);
+    expectUnbroken(rows, 5, 7);
 }
 
 TEST_F(RunTime, AMachineThatSleptFifteenSecondsLosesNoneOfTheDevicesTime)

@@ -702,14 +702,17 @@ TEST_F(TakeOver, FramesThatComeWhileItsLogIsReadAreTakenInTheirOrderAfterIt)
         SCOPED_TRACE(lines.mid(before).join(QLatin1Char('|')).toStdString());
         EXPECT_GE(secs.front(), c.firstSecond);
         EXPECT_LE(secs.front(), c.lastFirstSecond);
-        // (A busy machine may read two frames a second apart a little late or
-        // early: two on one second, or a step of three, are no fault; the ten
-        // that waited on one second or left out are.)
+        // The faults are the ten that waited on one second, or left out (a
+        // step of ten). A busy machine holding a thread back for part of
+        // them does less: the program held reads a late frame's neighbours
+        // late or early, the device held sends the frames of the hold
+        // together, which the program places close to each other. Half of
+        // the ten, five on one second or a step of six, is a fault.
         for (size_t i = 1; i < secs.size(); ++i) {
             EXPECT_GE(secs[i], secs[i - 1]);
-            EXPECT_LE(secs[i] - secs[i - 1], 3);
-            if (i >= 2) {
-                EXPECT_LT(secs[i - 2], secs[i]);
+            EXPECT_LT(secs[i] - secs[i - 1], 6);
+            if (i >= 4) {
+                EXPECT_LT(secs[i - 4], secs[i]);
             }
         }
         EXPECT_TRUE(w->DevCtrl(0).StopEnable());

@@ -18,8 +18,20 @@
 //               and by device frame ("shown" or "other tabs"), with "names"
 //               also by object name (or the parent's); a diagnostic, not
 //               used while CPU time is measured            -> lines, then "painted"
+//   watch       starts the watch of the window's waits: a 10 ms timer on
+//               the window's thread, its longest gap between two ticks
+//               kept from now on                          -> "watching"
+//   gap         the longest gap since "watch", in ms      -> "gap MS"
+//   taken N     waits until the first tab's channel runs with at least N
+//               points on its voltage curve (a take-over done) -> "taken"
+//   stop        clicks the first tab's Stop               -> "stopping"
+//   cont        clicks the first tab's Continue           -> "continuing"
+//   saved LOG   waits until the last lines of the run log LOG hold a
+//               "Saved:" record (the automatic result file written) -> "saved"
 //   quit        ends the program
-// A wait that does not end in 60 s answers "timeout".
+// A wait that does not end in 60 s ("taken" and "saved": 600 s) answers
+// "timeout".
+#include "curves/CurveGraph.h"
 #include "services/ErrLog.h"
 #include "services/State.h"
 #include "mainwin/frmMain.h"
@@ -30,6 +42,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +52,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -53,6 +68,12 @@ public:
         connect(&in_, &QSocketNotifier::activated, this, [this] { readInput(); });
         poll_.setInterval(100);
         connect(&poll_, &QTimer::timeout, this, [this] { checkWait(); });
+        ticks_.setTimerType(Qt::PreciseTimer);
+        ticks_.setInterval(10);
+        connect(&ticks_, &QTimer::timeout, this, [this] {
+            longestNs_ = std::max(longestNs_, sinceTick_.nsecsElapsed());
+            sinceTick_.restart();
+        });
     }
 
 private:
@@ -148,6 +169,26 @@ private:
         } else if (what == QLatin1String("paints")) {
             verbosePaints_ = words.value(2) == QLatin1String("names");
             countPaints(arg);
+        } else if (what == QLatin1String("watch")) {
+            longestNs_ = 0;
+            sinceTick_.start();
+            ticks_.start();
+            say("watching");
+        } else if (what == QLatin1String("gap")) {
+            char text[64];
+            std::snprintf(text, sizeof text, "gap %.1f", double(longestNs_) / 1e6);
+            say(text);
+        } else if (what == QLatin1String("taken")) {
+            waitFor(
+                "taken", [this, arg] { return qx::Running[0][0] && w_.CurveGraph(0).DpCnt(0) >= arg; }, 6000);
+        } else if (what == QLatin1String("stop")) {
+            click(0, "cmdStop");
+            say("stopping");
+        } else if (what == QLatin1String("cont")) {
+            click(0, "cmdCont");
+            say("continuing");
+        } else if (what == QLatin1String("saved")) {
+            waitFor("saved", [log = text] { return tailHolds(log, "\nSaved:"); }, 6000);
         } else if (what == QLatin1String("quit")) {
             QCoreApplication::exit(0);
         } else {
@@ -219,11 +260,22 @@ private:
         });
     }
 
-    void waitFor(const char *reply, std::function<bool()> done)
+    // The last 4 KiB of the file hold `what`.
+    static bool tailHolds(const QString &path, const char *what)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        f.seek(std::max<qint64>(0, f.size() - 4096));
+        return f.read(4096).contains(what);
+    }
+
+    void waitFor(const char *reply, std::function<bool()> done, int polls = 600)
     {
         reply_ = reply;
         done_ = std::move(done);
         waited_ = 0;
+        polls_ = polls;
         poll_.start();
     }
     void checkWait()
@@ -231,7 +283,7 @@ private:
         if (done_()) {
             poll_.stop();
             say(reply_);
-        } else if (++waited_ > 600) {
+        } else if (++waited_ > polls_) {
             poll_.stop();
             say("timeout");
         }
@@ -243,6 +295,10 @@ private:
     std::string pending_, reply_;
     std::function<bool()> done_;
     int waited_ = 0;
+    int polls_ = 600;
+    QTimer ticks_;             // "watch": 10 ms on the window's thread
+    QElapsedTimer sinceTick_;
+    qint64 longestNs_ = 0;
     std::map<std::string, int> paints_;
     bool verbosePaints_ = false;
 };

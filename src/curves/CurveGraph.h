@@ -51,6 +51,18 @@ public:
     {
         table_.TakePoints(Index, std::move(points), xRising);
     }
+    // The same with the summaries a loader made of the store on its own
+    // thread (curves::summarisePoints): nothing goes over the points here.
+    void TakePoints(int Index, qx::curves::PointStore &&points, qx::curves::PointFacts &&facts)
+    {
+        table_.TakePoints(Index, std::move(points), std::move(facts));
+    }
+    // Curve Index's points as they are, held for a reader on another
+    // thread (a result file being written): a later change of the curve
+    // copies them first while the reader holds them. DpCnt(Index) of them
+    // are the curve's; null when the curve never had points. Taken and let
+    // go on this thread only.
+    std::shared_ptr<const qx::curves::PointStore> SharePoints(int Index) const { return table_.SharePoints(Index); }
     // Draws the frame and every shown curve and updates the shown legends.
     void DrawCurve();
     // Empties every curve and shows the empty frame.
@@ -117,6 +129,8 @@ public:
     void set_AxesY2Txt(const QString &v) { props_.AxesY2Txt = v; }
     QString AxesY1Txt() const { return props_.AxesY1Txt; }
     void set_AxesY1Txt(const QString &v) { props_.AxesY1Txt = v; }
+    QString AxesXTxt() const { return props_.AxesXTxt; }
+    void set_AxesXTxt(const QString &v) { props_.AxesXTxt = v; }
     int CurveCount() const { return table_.CurveCount(); }
     // Clamped to 1 .. 50; keeps the curves that remain with their points.
     void set_CurveCount(int n);

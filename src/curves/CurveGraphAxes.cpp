@@ -48,6 +48,15 @@ bool standApart(const TextItem &a, const TextItem &b)
     return overlap <= 0 || overlap <= lowerHeight * MaxLabelOverlap;
 }
 
+// Two texts of the x axis's row come closer than MinLabelGap side by side
+// (their boxes share a pixel row).
+bool crowds(const TextItem &a, const TextItem &b)
+{
+    const bool rows = a.topLeft.y() < b.topLeft.y() + b.size.height() && b.topLeft.y() < a.topLeft.y() + a.size.height();
+    return rows && a.topLeft.x() < b.topLeft.x() + b.size.width() + MinLabelGap &&
+           b.topLeft.x() < a.topLeft.x() + a.size.width() + MinLabelGap;
+}
+
 } // namespace
 
 Scales computeScales(const ChartProps &p, int W, int H, int RM)
@@ -74,8 +83,13 @@ Mapper mapperFor(const ChartProps &p, const Scales &s, int axis, int H)
     return Mapper{p.MinX, s.XScale, p.MinY[axis], s.YScale[axis], H};
 }
 
-QString xLabelText(double v, int xBarType)
+QString xLabelText(double v, int xBarType, int decimals)
 {
+    if (xBarType != 0 && decimals > 0) {
+        static const QString pictures[] = {QStringLiteral("0.0"), QStringLiteral("0.00"), QStringLiteral("0.000")};
+        return num::format(std::isnan(v) ? 0.0 : std::clamp(v, -9.0e15, 9.0e15),
+                           pictures[std::min(decimals, MostXDecimals) - 1]);
+    }
     v = wholeValue(v);
     if (xBarType != 0)
         return num::format(v, u"0");
@@ -87,6 +101,27 @@ QString xLabelText(double v, int xBarType)
     const QString m = num::format(double((t % 3600) / 60), u"00");
     const QString s = num::format(double(t % 60), u"00");
     return (negative ? QStringLiteral("-") : QString()) + h + u':' + m + u':' + s;
+}
+
+int xLabelDecimals(const ChartProps &p)
+{
+    if (p.xBarType == 0 || p.XDiv <= 0)
+        return 0;
+    const double step = (double(p.MaxX) - p.MinX) / p.XDiv;
+    if (!std::isfinite(step) || step == 0)
+        return 0;
+    const double most = std::fabs(step) * XLabelTolerance;
+    for (int d = 0; d < MostXDecimals; ++d) {
+        const double scale = std::pow(10.0, d);
+        bool near = true;
+        for (int i = 0; i <= p.XDiv && near; ++i) {
+            const double v = step * i + p.MinX;
+            near = std::fabs(std::nearbyint(v * scale) / scale - v) <= most;
+        }
+        if (near)
+            return d;
+    }
+    return MostXDecimals;
 }
 
 FrameLayout layoutFrame(const ChartProps &p, int W, int H, const TextMeasure &measure)
@@ -108,22 +143,43 @@ FrameLayout layoutFrame(const ChartProps &p, int W, int H, const TextMeasure &me
     // x labels and ticks. A label that would come closer than
     // MinLabelGap to the last one shown is left out (its tick stays), so a
     // narrow chart shows every second or third label instead of a run of
-    // digits.
+    // digits. A number axis has the decimals its divisions need.
     if (p.XDiv > 0) {
-        int lastRight = 0;
-        bool any = false;
+        const int decimals = xLabelDecimals(p);
+        std::vector<TextItem> shown;
+        auto placed = [&](const QString &s, double tx) {
+            TextItem t = text(s);
+            t.topLeft = QPoint(px(tx - t.size.width() / 2.0), px(h - 50 + 12 + t.size.height() / 2.0));
+            return t;
+        };
         for (int i = 0; i <= p.XDiv; ++i) {
             const double tx = (w - 50 - RM) / p.XDiv * i + 50;
             const double v = (double(p.MaxX) - p.MinX) / p.XDiv * i + p.MinX;
-            TextItem t = text(xLabelText(v, p.xBarType));
-            t.topLeft = QPoint(px(tx - t.size.width() / 2.0), px(h - 50 + 12 + t.size.height() / 2.0));
-            if (!any || t.topLeft.x() >= lastRight + MinLabelGap) {
-                lastRight = t.topLeft.x() + t.size.width();
-                any = true;
-                f.labels.push_back(t);
-            }
+            const TextItem t = placed(xLabelText(v, p.xBarType, decimals), tx);
+            if (shown.empty() || !crowds(shown.back(), t))
+                shown.push_back(t);
             f.axisLines.emplace_back(px(tx), H - 45, px(tx), H - 39);
         }
+        // The unit, as the value axes' units stand beyond their top labels:
+        // on the labels' row, half a division right of the last tick and
+        // clear of the last label, where that keeps it inside the picture;
+        // else on the row below, under the last tick, as far left as it
+        // must to stay inside. Only where the picture is too short for that
+        // row do the last labels give way to it.
+        if (!p.AxesXTxt.isEmpty()) {
+            TextItem u = placed(p.AxesXTxt, (w - 50 - RM) / p.XDiv * (p.XDiv + 0.5) + 50);
+            if (!shown.empty())
+                u.topLeft.setX(std::max(u.topLeft.x(), shown.back().topLeft.x() + shown.back().size.width() + MinLabelGap));
+            if (u.topLeft.x() + u.size.width() > W) {
+                u = placed(p.AxesXTxt, w - RM);
+                u.topLeft += QPoint(std::min(0, W - (u.topLeft.x() + u.size.width())), u.size.height());
+                u.topLeft.setY(std::min(u.topLeft.y(), H - u.size.height()));
+            }
+            while (!shown.empty() && crowds(shown.back(), u))
+                shown.pop_back();
+            shown.push_back(u);
+        }
+        f.labels.insert(f.labels.end(), shown.begin(), shown.end());
     }
 
     // Value axis labels, ticks and unit text; labelLeft is the labels' left

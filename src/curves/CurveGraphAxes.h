@@ -32,6 +32,9 @@ struct ChartProps {
     bool ShowAxesY1 = true, ShowAxesY2 = false;
     QString AxesY1Txt = QStringLiteral("[A]");
     QString AxesY2Txt = QStringLiteral("[W]");
+    // Unit text of the x axis, shown at its right end ("" shows none: a time
+    // in hh:mm:ss says its unit itself).
+    QString AxesXTxt;
     int16_t Line = 2;
     bool YStep = false;
     bool Large = false;
@@ -95,10 +98,21 @@ using TextMeasure = std::function<QSize(const QString &)>;
 
 FrameLayout layoutFrame(const ChartProps &p, int W, int H, const TextMeasure &measure);
 
-// Text of an x label for the whole-number value v: hh:mm:ss when xBarType is
-// 0 (hours not limited to two digits, a minus before a negative time, as
-// -00:01:48), else the plain number.
-QString xLabelText(double v, int xBarType);
+// Text of an x label for the value v: hh:mm:ss of the whole number when
+// xBarType is 0 (hours not limited to two digits, a minus before a negative
+// time, as -00:01:48), else the number with `decimals` decimals (0 to
+// MostXDecimals).
+QString xLabelText(double v, int xBarType, int decimals = 0);
+
+// The decimals the labels of a number x axis (xBarType not 0) need: the
+// fewest, up to MostXDecimals, at which every label of the axis (its start
+// plus a whole number of divisions) lies within XLabelTolerance of a
+// division of its tick. A whole-number axis of 3 mAh in ten divisions has
+// labels 0.3 apart and needs one decimal; one of 2784 mAh needs none (557
+// stands 0.2 mAh, under a thousandth of a division, from its tick at 556.8).
+int xLabelDecimals(const ChartProps &p);
+constexpr int MostXDecimals = 3;
+constexpr double XLabelTolerance = 0.01;
 
 // The watermark of the plot area.
 inline const QString WatermarkText = QStringLiteral("VELTRIX");

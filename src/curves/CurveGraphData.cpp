@@ -14,8 +14,9 @@ namespace {
 
 void freshSlots(CurveRec &c)
 {
-    c.Dp.clear();
-    c.Dp.resize(2);
+    PointStore fresh;
+    fresh.resize(2);
+    c.Dp.adopt(std::move(fresh));
     c.DpCnt = 0;
     c.xRising = true;
     c.Env.clear();
@@ -29,6 +30,39 @@ size_t slotsFor(int64_t count)
 }
 
 } // namespace
+
+PointStore &SharedPoints::edit()
+{
+    if (!p_)
+        p_ = std::make_shared<PointStore>();
+    else if (p_.use_count() > 1)
+        p_ = std::make_shared<PointStore>(*p_); // a reader holds the points: it keeps them as they are
+    return *p_;
+}
+
+void SharedPoints::adopt(PointStore &&points)
+{
+    if (p_ && p_.use_count() == 1) {
+        *p_ = std::move(points);
+        return;
+    }
+    p_ = std::make_shared<PointStore>(std::move(points));
+}
+
+PointFacts summarisePoints(const PointStore &points)
+{
+    PointFacts f;
+    const size_t most = size_t(std::numeric_limits<int32_t>::max());
+    if (points.size() > most || points.capacity() < points.size())
+        return f; // not what TakePoints takes as it is: points = 0
+    const auto n = int32_t(points.size());
+    const DataPoint *d = points.data();
+    for (int32_t k = 1; k < n && f.xRising; ++k)
+        f.xRising = d[k].x >= d[k - 1].x;
+    f.env.extend(d, n);
+    f.points = n;
+    return f;
+}
 
 CurveTable::CurveTable() { setCurveCount(CurvesPerSet); }
 
@@ -63,14 +97,16 @@ void CurveTable::AddXY(int Index, float x, float y)
     CurveRec &c = curve(Index);
     if (c.DpCnt == std::numeric_limits<int32_t>::max())
         raise(ErrOverflow);
+    PointStore *store = nullptr;
     try {
-        c.Dp.set(size_t(c.DpCnt), DataPoint{x, y});
+        store = &c.Dp.edit();
+        store->set(size_t(c.DpCnt), DataPoint{x, y});
     } catch (const std::bad_alloc &) {
         raise(ErrOutOfMemory);
     }
     if (c.DpCnt % GrowBy == 0)
-        c.Dp.resize(size_t(c.DpCnt) + GrowBy + 1);
-    if (c.DpCnt > 0 && !(x >= c.Dp.data()[c.DpCnt - 1].x))
+        store->resize(size_t(c.DpCnt) + GrowBy + 1);
+    if (c.DpCnt > 0 && !(x >= store->data()[c.DpCnt - 1].x))
         c.xRising = false;
     ++c.DpCnt;
     if (c.DpCnt % PointEnvelope::BlockPoints == 0)
@@ -85,15 +121,17 @@ void CurveTable::AddPoints(int Index, const DataPoint *points, int32_t n)
     if (n > std::numeric_limits<int32_t>::max() - c.DpCnt)
         raise(ErrOverflow);
     const int64_t count = int64_t(c.DpCnt) + n;
+    PointStore *store = nullptr;
     try {
-        c.Dp.reserve(size_t(count));
+        store = &c.Dp.edit();
+        store->reserve(size_t(count));
     } catch (const std::bad_alloc &) {
         raise(ErrOutOfMemory);
     }
     const size_t slots = slotsFor(count);
-    if (slots > c.Dp.size())
-        c.Dp.resize(slots);
-    DataPoint *to = c.Dp.data() + c.DpCnt;
+    if (slots > store->size())
+        store->resize(slots);
+    DataPoint *to = store->data() + c.DpCnt;
     bool rising = c.xRising;
     for (int32_t k = 0; k < n; ++k) {
         const DataPoint d = points[k];
@@ -125,11 +163,29 @@ void CurveTable::TakePoints(int Index, PointStore &&points, std::optional<bool> 
     for (int32_t k = 1; !xRising && k < n && rising; ++k)
         rising = d[k].x >= d[k - 1].x;
     points.resize(slotsFor(n));
-    c.Dp = std::move(points);
+    c.Dp.adopt(std::move(points));
     c.DpCnt = n;
     c.xRising = rising;
     c.Env.clear();
     c.Env.extend(c.Dp.data(), n);
+}
+
+void CurveTable::TakePoints(int Index, PointStore &&points, PointFacts &&facts)
+{
+    CurveRec &c = curve(Index);
+    // Facts made for another store (or none: too many points, points not
+    // held) are made here, as for a bare store.
+    if (c.DpCnt > 0 || points.empty() || facts.points <= 0 || size_t(facts.points) != points.size() ||
+        points.capacity() < points.size()) {
+        TakePoints(Index, std::move(points), std::nullopt);
+        return;
+    }
+    const int32_t n = facts.points;
+    points.resize(slotsFor(n)); // the spare slots read as zero and take no memory
+    c.Dp.adopt(std::move(points));
+    c.DpCnt = n;
+    c.xRising = facts.xRising;
+    c.Env = std::move(facts.env);
 }
 
 void CurveTable::Clear(int Index) { freshSlots(curve(Index)); }
@@ -157,7 +213,7 @@ void CurveTable::setDpY(int Index, int32_t n, float y)
     d.y = y;
     try {
         CurveRec &c = curves_[size_t(Index)];
-        c.Dp.set(size_t(n), d); // a spare slot may need memory
+        c.Dp.edit().set(size_t(n), d); // a spare slot may need memory
         if (n < c.DpCnt)
             c.Env.changed(c.Dp.data(), n);
     } catch (const std::bad_alloc &) {

@@ -12,13 +12,56 @@
 #include "curves/PointStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace qx::curves {
 
+// A curve's points, which a reader on another thread (a result file being
+// written) may hold too: share() gives it the store as it is, and while it
+// holds it, the curve's next change copies the points first and goes on
+// with its own copy (copy-on-write), so the reader keeps exactly the points
+// it was given and nothing it reads moves or changes. A curve cleared lets
+// go of its store and takes a new one. Holders are taken and let go on the
+// chart's thread only (the reader's thread reads the points, never the
+// count of holders), so the count the chart sees is exact.
+class SharedPoints {
+public:
+    size_t size() const { return p_ ? p_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    size_t capacity() const { return p_ ? p_->capacity() : 0; }
+    const DataPoint *data() const { return p_ ? p_->data() : nullptr; }
+    DataPoint operator[](size_t i) const { return p_ ? (*p_)[i] : DataPoint{}; }
+
+    // The store to change: the curve's own, copied first while another
+    // holder shares it. Throws std::bad_alloc (the points stay shared).
+    PointStore &edit();
+    // The store as it is now, for a reader that holds it; null when the
+    // curve never had one.
+    std::shared_ptr<const PointStore> share() const { return p_; }
+    // The curve's points become these (any earlier store let go).
+    void adopt(PointStore &&points);
+    // No points, no slots; the store is let go.
+    void clear() { p_.reset(); }
+
+private:
+    std::shared_ptr<PointStore> p_;
+};
+
+// What a curve keeps beside its points, found by going over them: whether
+// x never decreases and the summaries of their blocks. A loader that builds
+// a store on its own thread makes these there too (summarisePoints), so
+// that the chart takes store and summaries as they are.
+struct PointFacts {
+    bool xRising = true;
+    PointEnvelope env;
+    int32_t points = 0; // the count of points they were made for
+};
+PointFacts summarisePoints(const PointStore &points);
+
 struct CurveRec {
-    PointStore Dp; // size() is the number of slots
+    SharedPoints Dp; // size() is the number of slots
     int32_t DpCnt = 0;
     int16_t AxesY = 0;
     bool ShowCurve = false;
@@ -62,6 +105,12 @@ public:
     // is empty the store becomes the curve's, so nothing is copied. xRising:
     // whether the caller has found x never decreasing (unknown: checked here).
     void TakePoints(int Index, PointStore &&points, std::optional<bool> xRising = std::nullopt);
+    // The same with what summarisePoints made of the store: an empty curve
+    // takes store and summaries without going over the points.
+    void TakePoints(int Index, PointStore &&points, PointFacts &&facts);
+    // Another holder of the curve's points as they are (see SharedPoints);
+    // DpCnt of them are the curve's. Null when the curve never had points.
+    std::shared_ptr<const PointStore> SharePoints(int Index) const { return curve(Index).Dp.share(); }
     void Clear(int Index);
     void ClearAll();
 

@@ -3,6 +3,7 @@
 // point added (AddPoint) and the axis ends they give (AutoScale). No widgets.
 #include "curves/RoundEven.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -10,7 +11,9 @@ namespace qx::curves {
 
 // Ranges of all points added so far; all zero after a load or "Clear".
 struct DataRanges {
-    int32_t XMax = 0;          // largest x, rounded to a whole number
+    // Largest x, rounded to a whole number; 1 while every x lies between 0
+    // and a half (a file of a fraction of a mAh still has an axis).
+    int32_t XMax = 0;
     float VMax = 0, VMin = 0;  // V
     float IMax = 0, IMin = 0;  // A
     float IPeak = 0;           // largest current, as read (A; 0 when none is above 0)
@@ -42,7 +45,7 @@ inline void DataRanges::track(float y, float &hi, float &lo)
 inline void DataRanges::add(float x, float V, float I)
 {
     if (x > XMax)
-        XMax = int32_t(roundEven(x));
+        XMax = std::max(int32_t(roundEven(x)), int32_t(1));
     track(V, VMax, VMin);
     track(I, IMax, IMin);
     if (I > IPeak)

@@ -365,8 +365,10 @@ void frmData::OpenFile(const QString &path)
     }
 
     g.set_MinX(0);
-    if (XAxisCap)
+    if (XAxisCap) {
         g.set_xBarType(1);
+        g.set_AxesXTxt(QStringLiteral("[mAh]"));
+    }
     // The file's own pause, from the seconds of its rows (before the points
     // go to the chart).
     const float filePause = pauseSeconds(usualStep(r.cap));

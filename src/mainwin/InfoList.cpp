@@ -2,11 +2,14 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextLine>
 #include <QToolTip>
 #include <QVarLengthArray>
@@ -39,17 +42,70 @@ bool InfoList::isCut(const QModelIndex &index) const
     return option.fontMetrics.horizontalAdvance(text) > area.width() - 2 * margin;
 }
 
+int InfoList::tipWidth(const QPoint &globalPos) const
+{
+    const QFontMetrics fm(QToolTip::font());
+    int most = MaxTipChars * fm.averageCharWidth();
+    most = std::min(most, window()->width());
+    const QScreen *s = QGuiApplication::screenAt(globalPos);
+    if (!s)
+        s = screen();
+    if (s)
+        most = std::min(most, s->availableGeometry().width());
+    // The tip's label keeps a margin of its frame's width and a pixel on
+    // either side, an indent and a pixel more.
+    const int frame = 1 + style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this);
+    return std::max(most - 2 * frame - 4, MinTipChars * fm.averageCharWidth());
+}
+
+QString InfoList::wrapTip(const QString &text, int width)
+{
+    const QFont font = QToolTip::font();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            // The blank a line was broken at stays behind.
+            QString part = paragraph.mid(line.textStart(), line.textLength());
+            while (part.endsWith(QLatin1Char(' ')))
+                part.chop(1);
+            lines << part;
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            lines << QString();
+    }
+    QString wrapped = lines.join(QLatin1Char('\n'));
+    // A tip whose first line looks like markup is shown as markup: the
+    // text is made markup that shows it as it is, line by line.
+    if (Qt::mightBeRichText(wrapped))
+        wrapped = Qt::convertFromPlainText(wrapped, Qt::WhiteSpaceNormal);
+    return wrapped;
+}
+
 bool InfoList::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(e);
         const QModelIndex index = indexAt(help->pos());
-        // A tip of the line's own is shown by the view as it is.
-        if (index.isValid() && index.data(Qt::ToolTipRole).toString().isEmpty()) {
-            if (isCut(index))
-                QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
-            else
+        if (index.isValid()) {
+            // The line's own tip, else the whole text of a line cut short;
+            // either in lines that keep the tip within the window and the
+            // screen (a kept log's path and why it was kept are wider than
+            // most screens on one line).
+            QString tip = index.data(Qt::ToolTipRole).toString();
+            if (tip.isEmpty() && isCut(index))
+                tip = index.data().toString();
+            if (tip.isEmpty())
                 QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), wrapTip(tip, tipWidth(help->globalPos())), viewport(),
+                                   visualRect(index));
             return true;
         }
     }

@@ -6,7 +6,9 @@
 // data (the lines keep their places).
 // A line is as wide as the list: a longer text ends in "…" (as the list's
 // text elide mode says), and the line's tooltip then shows the whole text,
-// unless the line has a tooltip of its own (that one is shown as it is).
+// unless the line has a tooltip of its own (that one is shown instead).
+// A tip is broken into lines at most MaxTipChars average characters wide,
+// and never wider than the list's window or the screen.
 // The line's place is kept from its first change until the list is laid
 // out anew: the item view would work it out again from the text's size
 // (shaping the text) for every change.
@@ -37,6 +39,10 @@ public:
     // Whether the line's text is wider than the line shows (it is elided).
     bool isCut(const QModelIndex &index) const;
 
+    // Widest and narrowest a tip's lines are broken to, in average
+    // characters of the tooltip's font.
+    static constexpr int MaxTipChars = 50, MinTipChars = 10;
+
 protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
@@ -48,6 +54,14 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    // How wide a tip's text may be for a tip shown at globalPos: MaxTipChars,
+    // within the list's window and the screen there, less the tip's margins.
+    int tipWidth(const QPoint &globalPos) const;
+    // The text as the tip shows it: broken between words into lines no
+    // wider than `width` pixels in the tooltip's font (a word wider than
+    // that, a path, anywhere).
+    static QString wrapTip(const QString &text, int width);
+
     struct Place {
         QRect rect; // viewport coordinates, at the offsets below
         int dx = 0, dy = 0;

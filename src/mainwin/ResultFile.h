@@ -12,13 +12,15 @@
 //   Time(S)<sep>Cur(A)<sep>Vol(V)[<sep>Temp(C)]  ("Cur(mA)" for type 40)
 //   one data line per point of the run: seconds since the run's first point,
 //   current ("0.00" or "0.000"), voltage ("0.000"), temperature ("0.0").
-// Numbers use "." as the decimal mark; the writer ends every line with CR LF.
+// Numbers use "." as the decimal mark; every line ends with CR LF.
+#include "curves/PointStore.h"
 #include "mainwin/ResultColumns.h"
+#include "platform/SaveFile.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace qx::resultfile {
@@ -36,11 +38,15 @@ enum class Columns {
     WithTemp, // Time(S), Cur(A), Vol(V), Temp(C)
 };
 
-struct Point {
-    float x = 0;    // s, the channel's elapsed seconds
-    float cur = 0;  // current curve
-    float vol = 0;  // voltage curve
-    float temp = 0; // third curve (used with Columns::WithTemp)
+// The run's points where the chart keeps them: point i has the seconds
+// vol[i].x (the channel's elapsed seconds) and the voltage vol[i].y, the
+// current cur[i].y and the third value third[i].y (read with
+// Columns::WithTemp only).
+struct Points {
+    const curves::DataPoint *vol = nullptr;
+    const curves::DataPoint *cur = nullptr;
+    const curves::DataPoint *third = nullptr;
+    size_t count = 0;
 };
 
 struct Content {
@@ -55,15 +61,20 @@ struct Content {
     QString title;
     Columns columns = Columns::CurA;
     bool milliAmpDigits = false; // current with 3 decimals (CurScale not 100)
-    std::vector<Point> points;   // the run's points, first point first
+    Points points;               // the run's points, first point first
     // The points' x are the run's own seconds (a run continued from its run
     // log, which may begin later than second 0): written as they are, not
     // counted from the first point.
     bool runSeconds = false;
 };
 
-// The file's lines, without line ends.
-QStringList lines(const Content &c);
+// The pieces the file is written in: about this many bytes each.
+constexpr qsizetype PieceBytes = 1 << 20;
+
+// Writes the file into out, piece by piece (the lines before the points,
+// then the data lines), so that it takes no more memory than a piece
+// however many points there are. False when a piece could not be written.
+bool write(const Content &c, savefile::Sink &out);
 
 // Name of an automatic save (no folder), after Module4::DateStamp: stamp-model-(Index+1)-(chn+1).csv|.dat
 QString autoName(const QDateTime &t, const QString &model, int Index, int chn, bool csv);

@@ -27,6 +27,7 @@
 #include "link/PortScan.h"
 #include "platform/FormHolder.h"
 #include "platform/Tray.h"
+#include "mainwin/ResultSaves.h"
 #include "mainwin/device/RunLogLoad.h"
 #include "services/RunLog.h"
 #include "services/TakeOver.h"
@@ -46,6 +47,7 @@
 class CurveGraph;
 class DevCtrl;
 class QAction;
+class QEventLoop;
 class QFrame;
 class QImage;
 class QListWidget;
@@ -55,6 +57,7 @@ class QToolBar;
 class Socket;
 
 namespace qx {
+enum class RunPhase : uint8_t; // services/State.h
 class Grid;
 class KeyedTabBar;
 class PortWatch;
@@ -245,35 +248,13 @@ public:
     // run records (" Device1: <text>"), brought into view, with tip as its
     // tooltip; an empty text empties the line.
     void tellRunRecord(int Index, int chn, const QString &text, const QString &tip = {});
-    // Continue: the run log is read back and the device told to go on; the
-    // seconds resume at the middle of the log's last second (the device
-    // waited). The run waits for the device's answer
-    // (ChannelState::AnswerPending).
+    // Continue: the run log is read back on a worker (the channel is
+    // Continuing meanwhile), then the run resumes and the device is told to
+    // go on; the seconds resume at the middle of the log's last second (the
+    // device waited). The run waits for the device's answer
+    // (ChannelState::ContinueAsked). A run the user stopped whose end has
+    // not come ends first; a channel whose run goes on is left alone.
     void DevCtrl_ContClick(int Index, int chn);
-    // A running test not started by the program (its first data frame f):
-    // when the channel's run log is this test's own (takeover::ownsLog), it
-    // is continued as by Continue, the seconds resuming after the time since
-    // the log was last written as well; otherwise a new run begins as Run
-    // begins one (nothing is sent), its seconds from now and its capacity
-    // the device's count, and an earlier log is kept aside under its time.
-    // The log's tail decides first: one it shows is not the test's own is
-    // never read whole. One that may be is read on a thread of its own;
-    // true then: the channel's frames, this one first, wait for it
-    // (holdFrame) and are taken in their order once it is read
-    // (takeOverLoaded).
-    bool takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f);
-    void takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> run);
-    // A new run of the test taken over, its capacity the device's count,
-    // its seconds counted from clock time atMs (the frame that began it).
-    void takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts, int64_t atMs);
-    // A frame of a channel whose log loads waits for it: true when held.
-    bool holdFrame(int Index, int chn, const qx::Frames::DevBytes &b);
-    // The loads of device Index end unread, their frames let go (the link
-    // ends or begins anew).
-    void cancelRunLoads(int Index);
-    // The load of one channel ends unread, its frames let go, its line
-    // cleared (the user started or continued the channel's test).
-    void cancelRunLoad(int Index, int chn);
     void DevCtrl_MonitorClick(int Index, int chn);
 
     // ---- Reading presentation (mainwin/frmMainReading.cpp) ----
@@ -285,11 +266,23 @@ public:
     void CurveAutoScale(int Index);
 
     // ---- Run and idle enabling (mainwin/frmMainRunState.cpp) ----
-    // The panel's running or idle look, and the running or idle look of
-    // the shared menu entries that belongs to device Index: "running" while
-    // any channel of the device runs. The entries show the look of the
-    // selected device only (ShowSharedMenus).
-    void SetRunState(bool idle, int Index);
+    // The panel's buttons and the look of the shared menu entries that
+    // belongs to device Index, from the run phases of its channels
+    // (services/State.h): Start and Continue while a channel the panel
+    // addresses (its channel, or both with "All Channel") has no run going
+    // on, Stop while one has, Adjust while the shown channel's run goes on
+    // in "D-CC"; the mode list and Monitor, and the menus' idle look, while
+    // no channel of the device has a run open. The receive routine and the
+    // commands call it (before the device's first frame since Connect the
+    // panel offers nothing). The entries show the look of the selected
+    // device only (ShowSharedMenus).
+    void SetRunState(int Index);
+    // A run goes on for the panel and the link's end: a take-over reading
+    // its log, a live run, or a test the device reports running that no
+    // run follows yet. Open: one that goes on, or one the user stopped
+    // whose end has not come.
+    bool runGoesOn(int Index, int chn) const;
+    bool runOpen(int Index, int chn) const;
     // The shared menu entries (Open/Save Parameter, Open/Save Data, Clear
     // Curve, Coordinate Settings, Resistance Test, QC2.0 Test, Software
     // Setting) take the look of the selected device CurDev.
@@ -353,18 +346,32 @@ public:
     // The parameter-frame step over the valid frame b of channel chn, run
     // for every frame whose status byte is 100 to 199.
     void ParamFrame(int Index, int chn, const qx::Frames::DevBytes &b);
-    // Writes channel chn of device Index as a result data file to FileName
-    // (through a temporary file renamed into place). False, after logging
-    // "ErrWriteData", when the file could not be written; the file that was
-    // there before stays untouched then.
-    bool WriteDataFile(int Index, int chn, const QString &FileName);
+    // Writes the result file of channel chn of device Index, as the views
+    // hold it now, to path on a thread of its own (frmMainDataFile.cpp):
+    // the window goes on meanwhile, and later changes of the channel's
+    // curves (a new run clearing them, readings added) are not in the file.
+    // done(saved, failure) runs on the window's thread once the file is
+    // complete (saved: the path written) or has failed (saved "", the
+    // reason), never before saveResult returns. Replace replaces a file at
+    // path, NewFile never does ("-2", "-3", ... when the name is taken).
+    using SaveKind = qx::ResultSaves::Kind;
+    void saveResult(int Index, int chn, const QString &path, SaveKind kind, qx::ResultSaves::Done done);
+    // Waits, the event loop running, until every result file begun is
+    // complete or has failed (and its done has run).
+    void finishSaves();
+    // "Save Data"'s writing of channel chn of device Index to FileName (a
+    // file there is replaced whole). done(true) once written; a failure is
+    // logged as "ErrWriteData" first, and the earlier file stays untouched.
+    void WriteDataFile(int Index, int chn, const QString &FileName, std::function<void(bool written)> done);
     // "Save Data" (menu entry and toolbar key "savedat").
     void menuSaveData_Click();
     // The automatic save at the end of a test of channel chn: Data in the
     // home folder (created when missing), the automatic name for `when`,
-    // as a new file ("-2", "-3", ... when the name is taken). Returns the
-    // path written, or "" when nothing was saved (told as runRecordFailed).
-    QString AutoSaveData(int Index, int chn, const QDateTime &when = QDateTime::currentDateTime());
+    // as a new file ("-2", "-3", ... when the name is taken). done(path)
+    // once the file is complete, or done("") when nothing was saved (told
+    // as runRecordFailed first); later, as saveResult's.
+    void AutoSaveData(int Index, int chn, std::function<void(const QString &saved)> done,
+                      const QDateTime &when = QDateTime::currentDateTime());
 
     // ---- Setting-box checks, step file and step editor ----
     // (mainwin/device/frmMainInputs.cpp, mainwin/device/frmMainSteps.cpp)
@@ -508,18 +515,22 @@ public:
     // silenceMs() after its last valid frame is shown as not replying until
     // its frames come again.
     void CommRecv(int Index);
-    // A start or Continue went out now: what is read from here on came
-    // after it (a reading of the run is not placed before its start).
-    void answersFromNow(int Index);
-    // Sends a start or Continue (operation op) for the channel; what is
-    // read from now on came after it, and the frames waiting to be read as
-    // it went out were sent before the device could answer it. False when
-    // it could not be built or sent.
-    bool sendRunCommand(int Index, int chn, int op);
+    // Sends a start or Continue (operation op) for the channel. The bytes
+    // waiting to be read as it went out were sent before the device could
+    // answer it: they keep the time before it, and what is read after them
+    // came after it (a reading of the run is not placed before its start).
+    // newTest: the device begins a test with it (a Start, the user's
+    // Continue): the channel's frames among those bytes belong to what ran
+    // before (LinkWatch::staleBytes). False when it could not be built or
+    // sent.
+    bool sendRunCommand(int Index, int chn, int op, bool newTest);
+    // The channel's frames waiting now were sent before its command that
+    // goes out now (a Stop).
+    void markStale(int Index, int chn);
     // The user's Continue went out: the channel's run waits for the
     // device's answer (its first running frame, or the idle frames that say
     // the test ended while the program was away).
-    void awaitAnswer(int Index, int chn);
+    void awaitContinueAnswer(int Index, int chn);
     // 5000 ms in the program; tests shorten it rather than wait for it.
     int silenceMs() const { return silenceMs_; }
     void setSilenceMs(int ms) { silenceMs_ = ms; }
@@ -543,8 +554,14 @@ public:
     void DevCtrl_ConnClick(int Index);
     // Run: the start frame, then (only when it was sent) the running panel,
     // the result row and a new run log. True when the start frame was sent.
-    // A run log that cannot be written throws QxError after everything else.
-    bool DevCtrl_RunClick(int Index, int chn);
+    // A channel whose run goes on is not started again (false), but with
+    // again (a test engine repeating its start) one whose start the device
+    // has not taken (startUnanswered); a run the user stopped whose end has
+    // not come ends first with its records.
+    bool DevCtrl_RunClick(int Index, int chn, bool again = false);
+    // The channel's run is live, but the device has reported it neither
+    // running nor anything of it since its Start.
+    bool startUnanswered(int Index, int chn) const;
     // What Run does after its start frame went out: the channel's counters,
     // curves and axes of a fresh run, the running panel, the result row with
     // beginVolt (the voltage readout without "V") and a new run log
@@ -556,7 +573,9 @@ public:
     void runClicked(int Index, int chn);
     // Set: the adjust frame; the next running frames refresh the settings.
     void DevCtrl_SetClick(int Index, int chn);
-    // Stop: the stop frame and the idle panel. True when the frame was sent.
+    // Stop: the stop frame; a live run is Stopped until the device's end
+    // (a take-over reading its log ends Stopped once read). True when the
+    // frame was sent.
     bool DevCtrl_StopClick(int Index, int chn);
     // A new mode in the panel's mode list: default settings for it.
     void DevCtrl_ModeClick(int Index);
@@ -569,8 +588,8 @@ public:
     // device; keepRows: the result rows stay, else they are cleared).
     void startLink(int Index);
     void endLink(int Index, bool keepRows);
-    // A take-over of device Index reads a channel's run log on its thread,
-    // the channel's frames held until it is read (takeOverRun).
+    // A channel of device Index reads its run log on a worker (a take-over
+    // or a Continue, frmMainLogRead.cpp).
     bool readingRunLog(int Index) const;
 
 private:
@@ -578,12 +597,18 @@ private:
     void connectLinkEvents(int n);
     bool takeFrame(int Index, const qx::Frames::DevBytes &b);
     void dataFrame(int Index, int chn, const qx::Frames::DevBytes &b);
+    // What the decoded frame does to the channel's run, by its phase
+    // (device/frmMainRunPhase.cpp); then the panel's buttons.
+    void phaseFrame(int Index, int chn, const qx::Frames::DevBytes &b, const qx::Frames::FrameFields &f,
+                    bool wasRunning);
+    // A frame that reports the channel running: the run's reading (also of
+    // a test no run follows yet); firstFrame: the first since it was idle.
     void runningFrame(int Index, int chn, const qx::Frames::FrameFields &f, bool firstFrame);
     // endLost: the frame that ends a test did not come (this idle frame
     // carries no count of the run).
     void idleFrame(int Index, int chn, bool endLost);
     // An idle frame while the user's Continue waits for the device's answer
-    // (ChannelState::AnswerPending): presented, the panel keeping its
+    // (ChannelState::ContinueAsked): presented, the panel keeping its
     // running look; ends: the device answered by ending the run at once, so
     // the run ends as one the device reports ended.
     void continuedIdleFrame(int Index, int chn, bool ends);
@@ -611,13 +636,69 @@ private:
         bool anyLive() const { return live[0] || live[1]; }
     };
     OpenRuns openRuns(int Index);
+    // Whether the start frame can be built from the panel's boxes (nothing
+    // sent, nothing stored).
+    bool startBuildable(int Index, int chn);
+    // A run the user stopped whose end frame has not come ends now with its
+    // records, as at the link's end (a take-over stopped while it read
+    // first finishes its read); nothing for any other phase.
+    void endStoppedRun(int Index, int chn);
     // The runs end at Disconnect or Exit: those the user stopped always,
     // the live ones when stopLive ("Stop running?" answered OK). The stop
     // frame of channel 0, then of channel 1 (after the events between),
     // each run's end record written as soon as its frame went out; then
-    // every such run ends as one the device reports ended (endRun). True
-    // when a run ended so.
+    // every such run ends as one the device reports ended (endRun); a
+    // take-over still reading its log finishes its read first. True when a
+    // run ended so.
     bool stopRunsForGood(int Index, const OpenRuns &runs, bool stopLive);
+    // ---- Run logs read back on a worker (device/frmMainLogRead.cpp) ----
+    // A running data frame of a channel no run follows: the take-over. When
+    // the channel's run log may be this test's own (takeover::ownsLog on its
+    // tail) it is read whole on a worker and true is returned: the channel
+    // is TakingOver, this frame and the channel's next ones wait for the
+    // read (holdFrame) and are taken in their order after it; the run then
+    // resumes as by Continue, its seconds after the time since the log was
+    // last written as well. Otherwise (false) a new run begins as Run
+    // begins one (nothing is sent), its seconds from the frame and its
+    // capacity the device's count, an earlier log kept aside under its
+    // time; also false, with nothing done, for a frame it must wait past (a
+    // parameter frame, a model not yet identified).
+    bool takeOverFrame(int Index, int chn, const qx::Frames::DevBytes &b, const qx::Frames::FrameFields &f);
+    // A new run of the test taken over, its capacity the device's count,
+    // its seconds counted from clock time atMs (the frame that began it).
+    void takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts, int64_t atMs);
+    // The channel's log at path read on a worker in phase (TakingOver or
+    // Continuing), told on line 5 + chn (" Device1: Reading its log").
+    void startRead(int Index, int chn, qx::RunPhase phase, const QString &path);
+    // The read's end, however it ends: its load and its line go.
+    void endRead(int Index, int chn);
+    // The read is done (run: its log, nullopt when it could not be read).
+    void runLogRead(int Index, int chn, std::optional<qx::LoadedRun> run);
+    // A frame of a channel TakingOver waits for its read.
+    void holdFrame(int Index, int chn, const qx::Frames::DevBytes &b);
+    struct HeldFrame {
+        qx::Frames::DevBytes bytes;
+        int64_t ms = 0;
+        bool stale = false;
+    };
+    // The frames that waited, in their order, each at its own time.
+    void takeHeldFrames(int Index, int chn, const std::vector<HeldFrame> &held);
+    // A read ends unread, its frames let go, its line emptied; the channel
+    // has no run then (the link ends or begins anew, Exit, Start, Continue,
+    // a test begun on the device).
+    void callOffRead(int Index, int chn);
+    void callOffReads(int Index);
+    // Waits, the event loop running, until the take-overs of the channels
+    // in `which` have read their logs (or the reads ended otherwise).
+    void finishReads(int Index, std::array<bool, 2> which);
+    // The result row's summary of the run whose points the channel's
+    // curves hold, kept for Save Data (ChannelState::RowOfPoints).
+    void keepRowOfPoints(int Index, int chn);
+    // Waits, the event loop running, until the automatic result files of
+    // the channel's ended runs are written and their "Saved:" records
+    // appended: a new run's log is begun only then (WriteRunLogHeader
+    // writes over an ended log only once its result is saved).
+    void waitResultSaved(int Index, int chn);
     // The sweep and the step program of a device whose link ends: each
     // ends as it does at its own end (the sweep's last row, the program's
     // row result), no frame sent and no timer left ticking.
@@ -657,14 +738,25 @@ private:
         bool reading = false;     // CommRecv is under way
         qx::FrameFaults faults;   // what the wire lost since Connect
         QString refusalShown;     // the port refusals shown on the information list
-        // Bytes in the port's input when the last Continue went out: the
-        // frames they end were sent before the device could answer it.
-        int64_t staleBytes = 0;
+        // Per channel, bytes in the port's input when the channel's last
+        // Start, Continue or Stop went out (counted down as they are read):
+        // the channel's frames they end were sent before the device could
+        // act on it.
+        std::array<int64_t, 2> staleBytes{};
         bool frameStale = false;  // the frame being processed is one of them
         // Clock time since which the bytes waiting came: the last read that
         // brought bytes, or a later start or Continue (the device's answers
         // come after it went out); 0 = none since Connect.
         int64_t lastReadMs = 0;
+        // The bytes that waited as the last start or Continue went out
+        // (counted down as read), the last read before it, and its time:
+        // those bytes are of the time between the two.
+        int64_t waitingAtCommand = 0;
+        int64_t beforeCommandMs = 0;
+        int64_t commandMs = 0;
+        // sleptMs() at the last read that brought bytes: a machine that
+        // slept since moves the spread of the next read past the sleep.
+        int64_t sleptAtRead = 0;
         int64_t frameMs = 0;      // clock time of the frame being processed; 0 = none
         std::array<bool, 2> logLooked{}; // lookForRunEndedAway ran for the channel since Connect
     };
@@ -727,25 +819,27 @@ private:
     void recordSettings(int Index, int chn, const qx::RunSettings &s);
     void recordCarried(int Index, int chn);
     void recordRunEnd(int Index, int chn);
-    // After a written end record: the automatic result file `saved` was
-    // written whole.
-    void recordSaved(int Index, int chn, const QString &saved);
+    // The automatic result file `saved` of a run was written whole: its
+    // run log `log` (the log as the run ended, with its end record; ""
+    // when it has none) says so. The channel may have a new run by then.
+    void recordSaved(int Index, int chn, const QString &log, const QString &saved);
     // The result row's energy from the run's average voltage and capacity
     // (as a running reading updates it), shown with the capacity.
     void showRunTotals(int Index, int chn);
-    // The channel's run log read back for a Continue; nullopt (logged as
-    // "ErrCont") when it cannot be read; skipped lines are logged.
-    std::optional<qx::LoadedRun> readRunLog(int Index, const QString &path);
     // What a log read back says of itself in the error log: "ErrCont" when
     // it could not be read (false), its skipped lines.
     bool noteRunLogRead(const QString &path, const std::optional<qx::LoadedRun> &run);
+    // Who resumes a run from its log: the user's Continue (the device
+    // begins again), a take-over (the device runs on), a take-over the user
+    // stopped while its log was read (nothing goes to the device).
+    enum class Resume { Continue, TakeOver, StoppedTakeOver };
     // Puts the run a log recorded back on the channel (curves, counters,
     // result cells, the charge carried over) and tells the device to go on;
     // its seconds go on from half a second after the log's last line,
     // awayMs (real milliseconds the device ran on since that line was
     // written) later, at clock time atMs (readings taken since read their
     // own seconds). False when the log has no data line.
-    bool resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs, int64_t atMs);
+    bool resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs, int64_t atMs, Resume by);
     // The channel's run log moved aside (first free name after its time,
     // yyyy-MM-dd-hh-mm-ss), told on the information list (" Device1: Log
     // <its time> kept", why (a sentence) and the path in the line's tip);
@@ -768,25 +862,29 @@ private:
     std::array<std::array<StateLine, 2>, 11> stateLines_{};
     // Per channel: the RunRecord bits told as not saved in this run.
     std::array<std::array<uint8_t, 2>, 11> runFailures_{};
+    // Result files being written (saveResult).
+    std::unique_ptr<qx::ResultSaves> saves_ = std::make_unique<qx::ResultSaves>();
     // Per channel: the run log's line writer (its file kept open).
     std::array<std::array<qx::runlog::LineWriter, 2>, 11> runLogs_;
-    // Per channel: a take-over's run log read on its thread, and the frames
-    // that wait for it in their order (bytes, frame time, stale).
-    struct HeldFrame {
-        qx::Frames::DevBytes bytes;
-        int64_t ms = 0;
-        bool stale = false;
-    };
-    struct RunLoadWait {
+    // Per channel: its run log read on a worker (a take-over or a Continue)
+    // and, for a take-over, the frames that wait for it.
+    struct RunRead {
         std::unique_ptr<qx::RunLogLoad> load;
         std::vector<HeldFrame> held;
         qx::Frames::FrameFields frame; // the frame that began the take-over
         qx::takeover::Facts facts;     // as it found them (the log's tail)
         int64_t awayMs = 0;            // from the log's last write to atMs
         int64_t atMs = 0;              // clock time of the take-over
-        bool replaying = false;        // the held frames are being taken
+        bool stopAsked = false;        // the user's Stop went out while it read
+        bool told = false;             // line 5 + chn says it reads
     };
-    std::array<std::array<RunLoadWait, 2>, 11> runLoads_;
+    std::array<std::array<RunRead, 2>, 11> runReads_;
+    // Waits under way (finishReads, waitResultSaved): a read's or an
+    // automatic save's end quits them, and each looks again.
+    std::vector<QEventLoop *> waits_;
+    void endWaits();
+    // Per channel: automatic result saves of its ended runs not done yet.
+    std::array<std::array<int, 2>, 11> resultSaving_{};
     // A new run of the channel: nothing of it is told as not saved yet.
     void resetRunFailures(int Index, int chn);
     // frmMainRunState.cpp: what the auto page's current, step and time

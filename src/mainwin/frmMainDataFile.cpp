@@ -28,11 +28,13 @@ using qx::curves::curveSlot;
 
 namespace {
 
-// Everything the file says about channel chn of device Index, as the views hold it.
-qx::resultfile::Content gather(const frmMain &w, int Index, int chn)
+// Everything the file says about channel chn of device Index, as the views
+// hold it: the content, its points held where the chart keeps them.
+qx::ResultSaves::Job gather(const frmMain &w, int Index, int chn)
 {
     using namespace qx;
-    resultfile::Content c;
+    ResultSaves::Job job;
+    resultfile::Content &c = job.content;
     c.sep = resultfile::separator(OptCsv, OptCsvT);
 
     const ::DevCtrl &p = w.DevCtrl(Index);
@@ -40,10 +42,14 @@ qx::resultfile::Content gather(const frmMain &w, int Index, int chn)
         for (int r = 0; r < p.StepListCnt(); ++r)
             c.stepRows.push_back({p.tStepList(r, 0), p.tStepList(r, 1), p.tStepList(r, 2), p.tStepList(r, 3)});
     } else {
+        // The figures of the run whose points the curves hold, as it left
+        // them: the row may show another link's since (a new Connect empties
+        // it while the curves stay).
         const Grid &g = w.gridRun(Index);
+        const QStringList &kept = chan(Index, chn).RowOfPoints;
         for (int col = 0; col < resultgrid::SummaryColumns; ++col) {
             c.headers[size_t(col)] = g.TextMatrix(0, col);
-            c.cells[size_t(col)] = g.TextMatrix(chn + 1, col);
+            c.cells[size_t(col)] = kept.size() == resultgrid::SummaryColumns ? kept[col] : g.TextMatrix(chn + 1, col);
         }
     }
 
@@ -64,39 +70,56 @@ qx::resultfile::Content gather(const frmMain &w, int Index, int chn)
     // curve; one that fell behind fails the save rather than write zeros.
     if (graph.DpCnt(cur) < count || (temp && graph.DpCnt(third) < count))
         raise(ErrSubscript);
-    for (int32_t i = std::max(RunStartPt[Index][chn], 0); i < count; ++i) {
-        resultfile::Point pt;
-        pt.x = graph.DpX(v, i);
-        pt.vol = graph.DpY(v, i);
-        pt.cur = graph.DpY(cur, i);
-        if (temp)
-            pt.temp = graph.DpY(third, i);
-        c.points.push_back(pt);
-    }
-    return c;
-}
-
-QByteArray fileBytes(const frmMain &w, int Index, int chn)
-{
-    QByteArray bytes;
-    for (const QString &l : qx::resultfile::lines(gather(w, Index, chn)))
-        bytes += l.toUtf8() + "\r\n";
-    return bytes;
+    const int32_t from = std::max(RunStartPt[Index][chn], 0);
+    if (from >= count)
+        return job;
+    // Points 0 .. DpCnt - 1 of a curve are held in memory (only its spare
+    // slots may not be).
+    job.held = {graph.SharePoints(v), graph.SharePoints(cur), temp ? graph.SharePoints(third) : nullptr};
+    resultfile::Points &pts = c.points;
+    pts.vol = job.held[0]->data() + from;
+    pts.cur = job.held[1]->data() + from;
+    if (temp)
+        pts.third = job.held[2]->data() + from;
+    pts.count = size_t(count - from);
+    return job;
 }
 
 } // namespace
 
-bool frmMain::WriteDataFile(int Index, int chn, const QString &FileName)
+void frmMain::keepRowOfPoints(int Index, int chn)
 {
-    QString failure;
+    using namespace qx;
+    QStringList row;
+    const Grid &g = gridRun(Index);
+    for (int col = 0; col < resultgrid::SummaryColumns; ++col)
+        row << g.TextMatrix(chn + 1, col);
+    chan(Index, chn).RowOfPoints = row;
+}
+
+void frmMain::saveResult(int Index, int chn, const QString &path, SaveKind kind, qx::ResultSaves::Done done)
+{
+    qx::ResultSaves::Job job;
     try {
-        if (qx::savefile::replace(FileName, fileBytes(*this, Index, chn), &failure))
-            return true;
+        job = gather(*this, Index, chn);
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        saves_->failLater(QString::fromUtf8(e.what()), std::move(done));
+        return;
     }
-    ErrLog(QStringLiteral("ErrWriteData"), FileName + QStringLiteral(": ") + failure);
-    return false;
+    saves_->start(path, kind, std::move(job), std::move(done));
+}
+
+void frmMain::finishSaves() { saves_->finish(); }
+
+void frmMain::WriteDataFile(int Index, int chn, const QString &FileName, std::function<void(bool written)> done)
+{
+    saveResult(Index, chn, FileName, SaveKind::Replace,
+               [this, FileName, done = std::move(done)](const QString &saved, const QString &failure) {
+                   if (saved.isEmpty())
+                       ErrLog(QStringLiteral("ErrWriteData"), FileName + QStringLiteral(": ") + failure);
+                   if (done)
+                       done(!saved.isEmpty());
+               });
 }
 
 void frmMain::menuSaveData_Click()
@@ -106,7 +129,7 @@ void frmMain::menuSaveData_Click()
         const int dev = CurDev;
         const ::DevCtrl &p = DevCtrl(dev);
         const int chn = qx::tools::panelChannel(&p);
-        if (Running[dev][chn])
+        if (runOpen(dev, chn))
             return;
         QString title = Module3::LangText(QStringLiteral("Save Data--Device%1").arg(dev + 1));
         const QString model = gridRun(dev).TextMatrix(chn + 1, resultgrid::Model);
@@ -119,34 +142,51 @@ void frmMain::menuSaveData_Click()
         if (path.isEmpty())
             return;
         path = withEnding(path, ext);
-        if (!WriteDataFile(dev, chn, path))
-            promptBox(QStringLiteral("Save failed!"), MbCritical);
+        // The file is written meanwhile; a failure is told when it is known.
+        WriteDataFile(dev, chn, path, [](bool written) {
+            if (!written)
+                promptBox(QStringLiteral("Save failed!"), MbCritical);
+        });
     } catch (const std::exception &e) {
         ErrLog(QStringLiteral("ErrSaveData"), QString::fromUtf8(e.what()));
     }
 }
 
-QString frmMain::AutoSaveData(int Index, int chn, const QDateTime &when)
+void frmMain::AutoSaveData(int Index, int chn, std::function<void(const QString &saved)> done, const QDateTime &when)
 {
     using namespace qx;
-    const auto failed = [&](const QString &tag, const QString &description) {
+    const auto failed = [this, Index, chn](const QString &tag, const QString &description) {
         runRecordFailed(Index, chn, RunRecord::Data, tag, description);
-        return QString();
     };
+    QString path;
     try {
         const QString folder = homePath(QStringLiteral("Data"));
-        if (!QDir().mkpath(folder))
-            return failed(QStringLiteral("ErrSaveData"), folder + QStringLiteral(": cannot create the folder"));
+        if (!QDir().mkpath(folder)) {
+            saves_->failLater(folder + QStringLiteral(": cannot create the folder"),
+                              [failed, done](const QString &, const QString &failure) {
+                                  failed(QStringLiteral("ErrSaveData"), failure);
+                                  if (done)
+                                      done(QString());
+                              });
+            return;
+        }
         const QString model = gridRun(Index).TextMatrix(chn + 1, resultgrid::Model);
-        const QString path = folder + QLatin1Char('/') + resultfile::autoName(when, model, Index, chn, OptCsv);
-        // A new file, never one that is there (another instance's result
-        // of the same second, model, tab and channel).
-        QString failure;
-        const QString saved = savefile::createNew(path, fileBytes(*this, Index, chn), &failure);
-        if (saved.isEmpty())
-            return failed(QStringLiteral("ErrWriteData"), path + QStringLiteral(": ") + failure);
-        return saved;
+        path = folder + QLatin1Char('/') + resultfile::autoName(when, model, Index, chn, OptCsv);
     } catch (const std::exception &e) {
-        return failed(QStringLiteral("ErrSaveData"), QString::fromUtf8(e.what()));
+        saves_->failLater(QString::fromUtf8(e.what()), [failed, done](const QString &, const QString &failure) {
+            failed(QStringLiteral("ErrSaveData"), failure);
+            if (done)
+                done(QString());
+        });
+        return;
     }
+    // A new file, never one that is there (another instance's result of
+    // the same second, model, tab and channel).
+    saveResult(Index, chn, path, SaveKind::NewFile,
+               [failed, done, path](const QString &saved, const QString &failure) {
+                   if (saved.isEmpty())
+                       failed(QStringLiteral("ErrWriteData"), path + QStringLiteral(": ") + failure);
+                   if (done)
+                       done(saved);
+               });
 }

@@ -125,6 +125,7 @@ void frmMain::menuClear_Click()
     for (int c = 0; c < ChnSlots; ++c) {
         TotalSecs[d][c].store(0);
         RunStartPt[d][c] = 0;
+        chan(d, c).RowOfPoints.clear(); // no run's points left
     }
     // The third axis keeps its extremes.
     DeviceState &s = dev(d);

@@ -76,10 +76,19 @@ void frmMain::ShowCapacity(int Index, int chn)
     try {
         const qx::ChannelState &c = qx::chan(Index, chn);
         // Below 10 the value is shown in thousandths: 9.999 Ah is 9999mAh.
+        // Above, two decimals while the figure has three digits before the
+        // point, one with four (a 12 V 100 Ah battery gives 1200 Wh), none
+        // beyond: the cell holds the width of "999.99Wh" at most, which the
+        // column has at the window's default size ("3386.34Wh" it cut).
         const auto cell = [](float v, const char *unit, const char *milli) {
-            if (v >= 10)
-                return qx::num::format(v, u"0.00") + QLatin1String(unit);
-            return qx::num::format(float(v * 1000), u"0") + QLatin1String(milli);
+            if (v < 10)
+                return qx::num::format(float(v * 1000), u"0") + QLatin1String(milli);
+            QString figure = qx::num::format(v, u"0.00");
+            if (figure.indexOf(QLatin1Char('.')) > 3)
+                figure = qx::num::format(v, u"0.0");
+            if (figure.indexOf(QLatin1Char('.')) > 4)
+                figure = qx::num::format(v, u"0");
+            return figure + QLatin1String(unit);
         };
         qx::Grid &g = gridRun(Index);
         g.set_TextMatrix(chn + 1, qx::resultgrid::Capacity, cell(c.Cap, "Ah", "mAh"));

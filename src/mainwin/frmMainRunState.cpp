@@ -11,40 +11,52 @@
 #include "tools/ToolPanel.h"
 
 #include <QAction>
+#include <array>
 #include <QPushButton>
 #include <exception>
 
-void frmMain::SetRunState(bool idle, int Index)
+void frmMain::SetRunState(int Index)
 {
     using namespace qx;
     ::DevCtrl &p = DevCtrl(Index);
     const bool chained = dev(Index).Chained;
-    if (idle) {
-        p.set_RunEnable(true);
-        p.set_StopEnable(false);
-        p.set_ContEnable(true);
-        p.set_SetEnable(false);
-        // Between the rows of a step program the rest keeps its running look.
-        if (chained)
-            return;
-        p.set_ModeEnable(true);
-        p.set_MonitorEnable(true);
-        // Clear Curve and the data files wait until no channel of the device
-        // runs any more (the device may not have reported a stop yet, or
-        // the other channel of a two-channel device still runs).
-        const bool running = Running[Index][0] || (p.Dev2S() && Running[Index][1]);
-        setMenuLook(Index, running ? runningMenuLook() : idleMenuLook(p.Conn()));
+    const int shown = qx::tools::panelChannel(&p);
+    // The channels the panel's buttons address: the one it shows, or both
+    // with "All Channel".
+    std::array<bool, 2> addressed{shown == 0, shown == 1};
+    if (p.Dev2S() && p.AllChn())
+        addressed = {true, true};
+    bool idle = false, goesOn = false, open = false, addressedOpen = false;
+    for (int c = 0; c < ChnSlots; ++c) {
+        if (c == 1 && !p.Dev2S())
+            continue;
+        open = open || runOpen(Index, c);
+        if (!addressed.at(size_t(c)))
+            continue;
+        addressedOpen = addressedOpen || runOpen(Index, c);
+        if (runGoesOn(Index, c))
+            goesOn = true;
+        else
+            idle = true;
+    }
+    p.set_RunEnable(idle);
+    p.set_ContEnable(idle);
+    p.set_StopEnable(goesOn);
+    p.set_SetEnable(goesOn && !chained && runGoesOn(Index, shown) && chan(Index, shown).Mode == qx::models::CcMode);
+    // Between the rows of a step program the rest keeps its running look.
+    if (chained) {
+        p.set_ModeEnable(false);
+        p.set_MonitorEnable(false);
+        setMenuLook(Index, runningMenuLook());
         return;
     }
-    p.set_RunEnable(false);
-    p.set_ContEnable(false);
-    p.set_StopEnable(true);
-    const int c = qx::tools::panelChannel(&p);
-    if (chan(Index, c).Mode == qx::models::CcMode && !chained)
-        p.set_SetEnable(true);
-    p.set_ModeEnable(false);
-    p.set_MonitorEnable(false);
-    setMenuLook(Index, runningMenuLook());
+    // The mode list and Monitor wait for the addressed channels' runs;
+    // Clear Curve and the data files until no channel of the device has a
+    // run open (the device may not have reported a stop yet, or the other
+    // channel of a two-channel device still runs).
+    p.set_ModeEnable(!addressedOpen);
+    p.set_MonitorEnable(!addressedOpen);
+    setMenuLook(Index, open ? runningMenuLook() : idleMenuLook(p.Conn()));
 }
 
 frmMain::MenuLook frmMain::runningMenuLook() { return MenuLook{false, false, false, false, false, false, false, false, false}; }

@@ -97,12 +97,9 @@ void frmMain::Form_Unload(bool &Cancel)
     // From here on nothing cancels; a step that fails is logged and the
     // rest goes on, so that every port is released.
     const int count = DevCount;
-    // A take-over still reading a log is called off: the device's test
-    // goes on, and the next start of the program takes it over.
-    for (int i = 0; i < count; ++i)
-        cancelRunLoads(i);
-    // The runs Disconnect would deal with, on every device: the question
-    // is asked by the same test, and the same runs end.
+    // The runs Disconnect would deal with, on every device (a take-over
+    // still reading its log among them): the question is asked by the same
+    // test, and the same runs end.
     std::array<OpenRuns, DevSlots> runs{};
     bool live = false;
     for (int i = 0; i < count; ++i) {
@@ -111,15 +108,18 @@ void frmMain::Form_Unload(bool &Cancel)
             live = live || runs.at(size_t(i)).anyLive();
         });
         for (int c = 0; c < ChnSlots; ++c) {
-            Timer::TickOff(i, c);
-            Timer::TickStop(i, c);
+            Timer::StandTestSecs(i, c);
+            Timer::StandCurveSecs(i, c);
         }
     }
     // Cancel is the default: Enter twice must not stop the devices' tests.
     const bool stopLive = live && ask("Stop running?", MbDefaultButton2) == MrOk;
     for (int i = 0; i < count; ++i) {
-        // The tests end as at Disconnect: records and result files.
+        // The tests end as at Disconnect: records and result files. A read
+        // left (the user's Continue, a take-over whose test goes on) is
+        // called off: the next start of the program takes the test over.
         guarded(QStringLiteral("Form_Unload"), [&] { stopRunsForGood(i, runs.at(size_t(i)), stopLive); });
+        guarded(QStringLiteral("Form_Unload"), [&] { callOffReads(i); });
     }
     for (int i = 0; i < count; ++i) {
         guarded(QStringLiteral("Form_Unload"), [&] {
@@ -136,6 +136,9 @@ void frmMain::Form_Unload(bool &Cancel)
     Module5::TrayDelete(this, 0);
     for (const Unload &u : UnloadOrder)
         guarded(QLatin1String(u.name), u.unload);
+    // Result files still being written (the runs just ended, a Save Data)
+    // are finished before the program ends; the window answers meanwhile.
+    guarded(QStringLiteral("Form_Unload"), [&] { finishSaves(); });
 }
 
 void frmMain::watchSessionEnd()

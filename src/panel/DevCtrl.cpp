@@ -421,6 +421,8 @@ void DevCtrl::buildCtrlTwo(QGroupBox *f)
     raiseChosen(cmdSet2S_, &DevCtrl::SetClick);
     raiseChosen(cmdMonitor2S_, &DevCtrl::MonitorClick);
     relay(cmbMode2S_, &QComboBox::activated, &DevCtrl::ModeClick);
+    for (QRadioButton *o : {optChn0_, optChn1_, optChn2_})
+        relay(o, &QRadioButton::clicked, &DevCtrl::ChnClick);
 }
 
 void DevCtrl::buildComm(QGroupBox *f)

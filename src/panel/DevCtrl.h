@@ -235,6 +235,8 @@ public:
 Q_SIGNALS:
     void ConnClick();
     void ModeClick();
+    // The user chose another of "Chn1", "Chn2", "All Channel".
+    void ChnClick();
     void ContClick(int chn);
     void MonitorClick(int chn);
     void SetClick(int chn);

@@ -14,13 +14,21 @@
 namespace qx {
 
 int64_t clockMs();
+// Milliseconds the clock has run on while nothing of the machine ran (it
+// was suspended) since an arbitrary start: the amount clockMs() jumped by
+// at a wake-up. Never goes back.
+int64_t sleptMs();
 
 namespace testclock {
 // The clock stands still from now (on) or runs again from where it stood
 // (off); its readings never go back.
 void hold(bool on);
-// The clock reads ms more from now on.
+// The clock reads ms more from now on; a jump of the running clock (not
+// held) is a machine that slept that long (sleptMs).
 void jump(int64_t ms);
+// A machine that slept ms, held or not: the clock reads ms more and
+// sleptMs() as much more.
+void sleep(int64_t ms);
 } // namespace testclock
 
 } // namespace qx

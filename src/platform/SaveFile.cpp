@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <utility>
 
@@ -73,11 +74,11 @@ struct Fd {
     }
 };
 
-bool writeAll(int fd, const QByteArray &bytes, QString *reason)
+bool writeAll(int fd, const char *data, qint64 size, QString *reason)
 {
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size_t(size - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -86,6 +87,30 @@ bool writeAll(int fd, const QByteArray &bytes, QString *reason)
             return fail(reason, systemError(ENOSPC));
         done += n;
     }
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray &bytes, QString *reason)
+{
+    return writeAll(fd, bytes.constData(), bytes.size(), reason);
+}
+
+// The producer's bytes into the file fd; the number written in `size`.
+bool produceInto(int fd, const Producer &produce, qint64 &size, QString *reason)
+{
+    Sink sink(fd);
+    QString own;
+    bool made = false;
+    try {
+        made = produce(sink, &own);
+    } catch (const std::exception &e) {
+        return fail(reason, QString::fromUtf8(e.what()));
+    }
+    if (sink.failed())
+        return fail(reason, sink.failure());
+    if (!made)
+        return fail(reason, own.isEmpty() ? QStringLiteral("the file's content could not be made") : own);
+    size = sink.written();
     return true;
 }
 
@@ -148,21 +173,22 @@ QString numbered(const QString &folder, const QString &name, int n)
 
 constexpr int MaxNumber = 9999;
 
+// Writes a file's bytes into the descriptor; their number in `size`.
+using Rewrite = std::function<bool(int fd, qint64 &size, QString *reason)>;
+
 // Puts the file `from` under the first free name of `target` ("-2", "-3",
 // ... before the extension), replacing none that another process takes
 // meanwhile: renamed without replacing, else linked, else (a file system
-// with neither) the bytes that `bytes` gives written into an exclusively
+// with neither) the bytes that `rewrite` writes into an exclusively
 // created file of that name, synced and checked (a failure there removes
 // it). `way` tells how: linked or written, `from` is still there too.
 // Returns the name, or an empty string with the reason.
-QString underFreeName(const QByteArray &from, const QString &target,
-                      const std::function<bool(QByteArray &, QString *)> &bytes, Way &way, QString *reason)
+QString underFreeName(const QByteArray &from, const QString &target, const Rewrite &rewrite, Way &way,
+                      QString *reason)
 {
     const QFileInfo info(target);
     const QString folder = info.absolutePath();
     const QString name = info.fileName();
-    QByteArray data;
-    bool read = false;
     way = Way::Rename;
     int code = 0;
     for (int n = 1; n <= MaxNumber; ++n) {
@@ -183,9 +209,6 @@ QString underFreeName(const QByteArray &from, const QString &target,
                 continue;
             break;
         }
-        if (!read && !bytes(data, reason))
-            return {};
-        read = true;
         Fd made;
         made.fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (made.fd < 0) {
@@ -197,7 +220,8 @@ QString underFreeName(const QByteArray &from, const QString &target,
         if (beforeRewrite)
             beforeRewrite();
         QString why;
-        if (writeAll(made.fd, data, &why) && syncAndCheck(made.fd, data.size(), &why) && made.close(&why))
+        qint64 size = 0;
+        if (rewrite(made.fd, size, &why) && syncAndCheck(made.fd, size, &why) && made.close(&why))
             return free;
         // The name is this save's own: nothing short stays under it.
         ::unlink(t.constData());
@@ -212,13 +236,19 @@ QString underFreeName(const QByteArray &from, const QString &target,
 
 bool replace(const QString &path, const QByteArray &bytes, QString *reason)
 {
+    return replace(path, [&bytes](Sink &out, QString *) { return out.write(bytes); }, reason);
+}
+
+bool replace(const QString &path, const Producer &produce, QString *reason)
+{
     // Unbuffered: a buffered QSaveFile meets a full disk only at the flush
     // inside commit(), which then still renames the short file into place.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(reason, f.errorString());
     QString why;
-    if (!writeAll(f.handle(), bytes, &why) || !syncAndCheck(f.handle(), bytes.size(), &why)) {
+    qint64 size = 0;
+    if (!produceInto(f.handle(), produce, size, &why) || !syncAndCheck(f.handle(), size, &why)) {
         f.cancelWriting();
         return fail(reason, why);
     }
@@ -228,6 +258,11 @@ bool replace(const QString &path, const QByteArray &bytes, QString *reason)
 }
 
 QString createNew(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return createNew(path, [&bytes](Sink &out, QString *) { return out.write(bytes); }, reason);
+}
+
+QString createNew(const QString &path, const Producer &produce, QString *reason)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
@@ -253,19 +288,16 @@ QString createNew(const QString &path, const QByteArray &bytes, QString *reason)
         }
     }
     QString why;
-    if (!writeAll(out.fd, bytes, &why) || !syncAndCheck(out.fd, bytes.size(), &why) || !out.close(&why)) {
+    qint64 size = 0;
+    if (!produceInto(out.fd, produce, size, &why) || !syncAndCheck(out.fd, size, &why) || !out.close(&why)) {
         ::unlink(temp.constData());
         fail(reason, why);
         return {};
     }
     Way way = Way::Rename;
     const QString target = underFreeName(
-        temp, path,
-        [&](QByteArray &b, QString *) {
-            b = bytes;
-            return true;
-        },
-        way, reason);
+        temp, path, [&](int fd, qint64 &written, QString *r) { return produceInto(fd, produce, written, r); }, way,
+        reason);
     // Renamed, the temporary file is the target; else it goes.
     if (target.isEmpty() || way != Way::Rename)
         ::unlink(temp.constData());
@@ -282,12 +314,14 @@ QString keepAside(const QString &path, const QString &kept, QString *reason)
     Way way = Way::Rename;
     const QString target = underFreeName(
         from, kept,
-        [&](QByteArray &b, QString *why) {
+        [&](int fd, qint64 &size, QString *why) {
             QFile f(path);
             if (f.open(QIODevice::ReadOnly)) {
-                b = f.readAll();
-                if (f.error() == QFileDevice::NoError)
-                    return true;
+                const QByteArray b = f.readAll();
+                if (f.error() == QFileDevice::NoError) {
+                    size = b.size();
+                    return writeAll(fd, b, why);
+                }
             }
             return fail(why, f.errorString());
         },
@@ -369,6 +403,18 @@ void Appender::close()
     size_ = -1;
     path_.clear();
     name_.clear();
+}
+
+bool Sink::write(const char *data, qint64 size)
+{
+    if (failed_)
+        return false;
+    if (!writeAll(fd_, data, size, &failure_)) {
+        failed_ = true;
+        return false;
+    }
+    written_ += size;
+    return true;
 }
 
 namespace detail {

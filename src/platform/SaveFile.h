@@ -12,6 +12,11 @@
 // Every function returns whether it succeeded and, on failure, puts the
 // reason (the system's words, e.g. "No space left on device") in *reason.
 // Callers log the failure and tell the user when the user asked for the save.
+//
+// A large file need not be in memory whole: replace and createNew also take
+// a producer that writes the file's bytes piece by piece into a Sink, each
+// piece written at once, so that a save holds no more than the piece it
+// makes. Such a save is whole or nothing as well.
 #include <QByteArray>
 #include <QString>
 
@@ -20,9 +25,39 @@
 
 namespace qx::savefile {
 
+// Where a producer puts a file's bytes: each write goes to the file at once,
+// unbuffered, so a full disk shows at the write that meets it. After a
+// failed write every later one fails too, and the save fails with the
+// sink's reason.
+class Sink {
+public:
+    explicit Sink(int fd) : fd_(fd) {}
+    bool write(const char *data, qint64 size);
+    bool write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
+    qint64 written() const { return written_; }
+    bool failed() const { return failed_; }
+    const QString &failure() const { return failure_; }
+
+private:
+    int fd_;
+    qint64 written_ = 0;
+    bool failed_ = false;
+    QString failure_;
+};
+
+// Writes a file's bytes into the sink, in order; returns false when it
+// cannot make them (its reason in *reason, if it gives one) or when a write
+// failed. An exception it throws fails the save with its text. createNew
+// may call it twice (a file system without rename-without-replace or links
+// gets the bytes written again under the final name): it must make the same
+// bytes each time.
+using Producer = std::function<bool(Sink &sink, QString *reason)>;
+
 // Replaces the file at path (made when missing; a link is followed to its
 // target) with bytes.
 bool replace(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// The same with the bytes a producer writes.
+bool replace(const QString &path, const Producer &produce, QString *reason = nullptr);
 
 // Writes bytes to a new file, never over an existing one: when path is
 // taken (by another program instance, or an earlier save in the same
@@ -32,6 +67,8 @@ bool replace(const QString &path, const QByteArray &bytes, QString *reason = nul
 // exclusively created file of the free name; a failure there removes it,
 // but a kill in that moment leaves it short.
 QString createNew(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// The same with the bytes a producer writes.
+QString createNew(const QString &path, const Producer &produce, QString *reason = nullptr);
 
 // Moves the file at path to the first free name of kept ("-2", "-3", ...
 // before the extension as for createNew), never over an existing file:

@@ -148,18 +148,6 @@ QString savedRecord(const QString &fileName)
     return QStringLiteral("Saved:") + name;
 }
 
-double charge(const Contents &c)
-{
-    const size_t from = c.endCharge ? std::min(c.pointsAtEnd, c.points.size()) : 0;
-    double sum = 0; // current x seconds
-    int32_t p = from > 0 ? c.points[from - 1].t : 0;
-    for (size_t i = from; i < c.points.size(); ++i) {
-        sum += c.points[i].cur * double(c.points[i].t - p);
-        p = c.points[i].t;
-    }
-    return (c.endCharge ? *c.endCharge : 0) + sum / 3600;
-}
-
 QString columnLine(bool temperature, bool milliAmps)
 {
     if (temperature)
@@ -263,7 +251,6 @@ std::optional<Point> LineParser::take(QByteArrayView raw, int n)
         if (parseEnd(line.mid(4), ah)) {
             c_.ended = true;
             c_.endCharge = ah;
-            c_.pointsAtEnd = readings_;
             sinceEnd_ = 0;
         }
     }
@@ -293,40 +280,10 @@ void eachLine(QByteArrayView bytes, F f)
 
 } // namespace
 
-std::optional<Contents> read(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray all = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return std::nullopt;
-
-    Contents c;
-    LineParser parser(c);
-    eachLine(all, [&](QByteArrayView raw, int n, bool torn) {
-        if (torn) // no line end: torn by a crash or power loss
-            c.skipped.push_back(n);
-        else if (const std::optional<Point> p = parser.take(raw, n))
-            c.points.push_back(*p);
-    });
-    return c;
-}
-
 void PrintTo(LastRun last, std::ostream *os)
 {
     static const char *const names[] = {"None", "Unended", "Ended", "Saved"};
     *os << "LastRun::" << names[int(last)];
-}
-
-Summary summary(const Contents &c)
-{
-    Summary s;
-    s.readings = c.points.size();
-    s.ended = c.ended;
-    s.settings = c.settings;
-    s.since = std::max(0.0, charge(c) - c.carried);
-    return s;
 }
 
 namespace {
@@ -350,7 +307,7 @@ LastRun lastRunOf(const QList<QByteArrayView> &lines, bool whole, bool &understo
         if (line.toUtf8() != raw.toByteArray() || std::any_of(line.cbegin(), line.cend(), control))
             return LastRun::Unended;
         double ah = 0;
-        // A reading, or a line that read() would pass over as a malformed
+        // A reading, or a line that LineParser would pass over as a malformed
         // one (not understood): kept either way.
         if (line.at(0).isDigit() && line.at(0).unicode() < 128) {
             Point p;

@@ -100,35 +100,40 @@ struct Point {
     double vol = 0; // V
 };
 
-// What a run log holds, as far as its lines are well formed.
+// What a run log's lines say besides its readings, as far as they are well
+// formed: the header values, the lines passed over and the program's
+// records. The readings themselves go to the reader one by one (LineParser).
 struct Contents {
     std::optional<QString> model, mode, beginVolt; // text after the colon
-    std::vector<Point> points;
     // Line numbers (from 1) of skipped lines: malformed data lines and a
     // torn last line.
     std::vector<int> skipped;
     // The program's records: the last settings and carried charge (0 when
     // none), whether an end record follows every data line and record, and
-    // the last end record's capacity with the number of data lines before it.
+    // the last end record's capacity.
     std::optional<RunSettings> settings;
     double carried = 0;
     bool ended = false;
     std::optional<double> endCharge;
-    size_t pointsAtEnd = 0;
 };
 
-// The run's charge as the log gives it, in the current's unit times hours:
-// the capacity of its last end record (the device's count when the run
-// ended) and each later data line's current over the seconds since the line
-// before it; without an end record every data line's, from second 0.
-double charge(const Contents &c);
-
-// Takes a run log's lines one at a time, as read() takes them, into a
-// Contents whose points it leaves to the caller: a reader that keeps the
-// points in a form of its own (the chart's) or none goes through the file
-// once, holding no more of it than a line. Counts the run's charge as
-// charge() does, and the charge of the readings after the last carried
-// record.
+// Takes a run log's lines one at a time into a Contents and gives each
+// well-formed reading to its caller: a reader that keeps the points in a
+// form of its own (the chart's) or none goes through the file once, holding
+// no more of it than a line. Header lines are taken when they carry a value
+// (the device line is longer than "Device:" plus one character, the mode
+// line than "Mode:" plus one, the begin line than "Begin Volt:" plus one).
+// A line whose first character is a digit is a data line: 3 fields (4 with
+// a temperature column), split by TAB, each a number; the column count
+// follows the column line when there is one. The program's records are
+// taken when well formed (a malformed one is passed over, as a reader
+// without them would). Every other line is ignored.
+//
+// It counts the run's charge, in the current's unit times hours: the
+// capacity of the last end record (the device's count when the run ended)
+// and each later reading's current over the seconds since the reading
+// before it; without an end record every reading's, from second 0. And
+// the charge of the readings after the last carried record.
 class LineParser {
 public:
     // fromStart: the lines are the log's from its first (a tail's are not:
@@ -138,7 +143,7 @@ public:
     // number from 1. A well-formed data line gives its point.
     std::optional<Point> take(QByteArrayView raw, int n);
     size_t readings() const { return readings_; }
-    // charge() of the lines taken so far.
+    // The run's charge of the lines taken so far.
     double charge() const { return (c_.endCharge ? *c_.endCharge : 0) + sinceEnd_ / 3600; }
     // The readings' charge since the last carried record (all of them
     // without one): each current over the seconds since the reading before.
@@ -154,16 +159,6 @@ private:
     double sinceEnd_ = 0;     // current x seconds since the last end record
     double sinceCarried_ = 0; // current x seconds since the last carried record
 };
-
-// Reads a run log; nullopt when the file cannot be opened or read.
-// Header lines are taken when they carry a value (the device line is longer
-// than "Device:" plus one character, the mode line than "Mode:" plus one,
-// the begin line than "Begin Volt:" plus one). A line whose first character
-// is a digit is a data line: 3 fields (4 with a temperature column), split by
-// TAB, each a number; the column count follows the column line when there is
-// one. The program's records are taken when well formed (a malformed one is
-// passed over, as a reader without them would). Every other line is ignored.
-std::optional<Contents> read(const QString &path);
 
 // What the end of a run log says of its last run.
 enum class LastRun {
@@ -188,7 +183,6 @@ struct Summary {
     // holds at least.
     double since = 0;
 };
-Summary summary(const Contents &c);
 
 // How much of a log's end readTail and lastRun read at most.
 constexpr qint64 TailBytes = 1 << 20;
@@ -199,7 +193,7 @@ struct Tail {
     // false when it stopped at one it did not understand (or the last line
     // is torn).
     bool understood = true;
-    Summary summary;                 // of the lines the tail holds, as read() takes them
+    Summary summary;                 // of the lines the tail holds, as LineParser takes them
 };
 // Reads at most the last TailBytes of the log, in one read; its first line
 // is passed over when the tail begins inside the file (it may be part of

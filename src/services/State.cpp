@@ -75,7 +75,6 @@ void resetRun(ChannelState &c)
     c.CapBase = 0;
     c.CapResume = false;
     c.CapFloor = 0;
-    c.TakeOver = false;
     c.RunVolText.clear();
     c.MinutesSent = 0;
     c.BakName.clear();
@@ -83,8 +82,8 @@ void resetRun(ChannelState &c)
     c.LogEnded = false;
     c.LogSeconds = false;
     c.LastLineSecs = -1;
-    c.AnswerPending = false;
-    c.IdleSinceCommand = 0;
+    c.ContinueAsked = false;
+    c.IdleSinceContinue = 0;
     c.Counted = false;
     c.EndVolText.clear();
     c.Run = RunPhase::None;

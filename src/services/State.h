@@ -20,6 +20,7 @@
 #include "services/SecondsCounter.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -136,13 +137,17 @@ struct DeviceState {
 };
 
 // A channel's run as the program follows it. Every path that starts, stops
-// or ends a run, and every question about whether one goes on (Disconnect,
-// Exit, the device's end, a Continue's answer), reads and writes this one
-// state, never the panel's buttons.
+// or ends a run, every question about whether one goes on (Disconnect,
+// Exit, the panel's Start, Stop and Continue, the device's end, a
+// Continue's answer) reads and writes this one state, never the panel's
+// buttons or the last frame alone. What each phase does with a frame and
+// with each command is told in one place: mainwin/device/frmMainRunPhase.cpp.
 enum class RunPhase : uint8_t {
-    None,    // no run (never begun, ended, or let go with its link)
-    Live,    // begun by Run, Continue or a take-over and not ended
-    Stopped, // the user's Stop went out; the device has not yet answered with its end
+    None,       // no run (never begun, ended, or let go with its link)
+    TakingOver, // a test the device runs is being taken over: its run log is read on a worker
+    Continuing, // the user's Continue reads the run's log on a worker; nothing has gone to the device yet
+    Live,       // begun by Start, Continue or a take-over and not ended
+    Stopped,    // the user's Stop went out; the device has not yet answered with its end
 };
 
 // The main window's variables per device and channel.
@@ -167,7 +172,6 @@ struct ChannelState {
     int32_t SetTim = 0;   // raw third value
     int Mode = 0;         // mode index = mode digit of the frames
     int SetRefresh = 0;   // 1 after a Set command
-    bool TakeOver = false; // a running test not started here waits for a data frame with its settings
     QString RunVolText;   // the voltage readout of the last running frame
     int32_t MinutesSent = 0; // elapsed minutes last sent to the device this run; 0 = none
     QString BakName;      // run-log base path without ".bak"; "" = no run log
@@ -175,13 +179,19 @@ struct ChannelState {
     bool LogEnded = false; // the run log's last line is an end record
     bool LogSeconds = false; // the run's points carry its run log's seconds (Continue, a take-over)
     int32_t LastLineSecs = -1; // s of the run's last reading (its run-log line); -1 = none yet
-    bool AnswerPending = false; // the user's Continue went out and the device has not reported running since
-    int IdleSinceCommand = 0;   // idle frames of the channel sent after that command reached the wire
+    bool ContinueAsked = false; // the user's Continue went out and the device has not reported running since
+    int IdleSinceContinue = 0;  // idle frames of the channel sent after that Continue reached the wire
     bool Counted = false;         // the device's own count came this run (a running frame's, or the end frame's)
     QString EndVolText;           // the voltage readout of the idle frame after a Continue that carried it: the cut-off
     RunPhase Run = RunPhase::None; // the channel's run as the program follows it
     std::optional<RunSettings> Ran; // the settings the device last reported running with this run
     QString RanText;      // the result row's Mode cell for them
+    // The result row's summary cells (model to average voltage) of the run
+    // whose points the channel's curves hold, as the run left them when it
+    // stopped being followed (its end, or its link's); empty while a run
+    // goes on or when the curves hold none. Save Data writes these over
+    // those points, whatever the row shows after a new link.
+    QStringList RowOfPoints;
 };
 
 // Every value of one run of a channel back to none: counters, carried

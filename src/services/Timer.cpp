@@ -4,12 +4,12 @@
 
 namespace qx::Timer {
 
-void TickOn(int Index, int chn) { TestSecs[Index][chn].run(); }
+void RunTestSecs(int Index, int chn) { TestSecs[Index][chn].run(); }
 
-void TickOff(int Index, int chn) { TestSecs[Index][chn].stop(); }
+void StandTestSecs(int Index, int chn) { TestSecs[Index][chn].stop(); }
 
-void TickStart(int Index, int chn) { TotalSecs[Index][chn].run(); }
+void RunCurveSecs(int Index, int chn) { TotalSecs[Index][chn].run(); }
 
-void TickStop(int Index, int chn) { TotalSecs[Index][chn].stop(); }
+void StandCurveSecs(int Index, int chn) { TotalSecs[Index][chn].stop(); }
 
 } // namespace qx::Timer

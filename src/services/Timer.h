@@ -9,10 +9,10 @@
 namespace qx::Timer {
 
 // TestSecs counts on from what it reads / stands.
-void TickOn(int Index, int chn);
-void TickOff(int Index, int chn);
+void RunTestSecs(int Index, int chn);
+void StandTestSecs(int Index, int chn);
 // TotalSecs counts on from what it reads / stands.
-void TickStart(int Index, int chn);
-void TickStop(int Index, int chn);
+void RunCurveSecs(int Index, int chn);
+void StandCurveSecs(int Index, int chn);
 
 } // namespace qx::Timer

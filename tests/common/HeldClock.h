@@ -19,6 +19,8 @@ public:
     HeldClock(const HeldClock &) = delete;
     HeldClock &operator=(const HeldClock &) = delete;
     void jump(int64_t ms) { testclock::jump(ms); }
+    // The machine sleeps ms: the clock jumps as far.
+    void sleep(int64_t ms) { testclock::sleep(ms); }
     int64_t now() const { return clockMs(); }
 };
 

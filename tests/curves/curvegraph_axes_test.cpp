@@ -208,6 +208,112 @@ TEST(ChartFrame, CrowdedTimeLabelsAreLeftOutNeverDrawnOverEachOther)
     }
 }
 
+TEST(ChartFrame, NumberAxisLabelsHaveTheDecimalsTheirDivisionsNeed)
+{
+    // Ten divisions of 50 pixels; every label fits beside the next.
+    const struct {
+        float min, max;
+        std::vector<const char *> texts;
+    } cases[] = {
+        // A file of 2.78 mAh: the axis to 3, labels 0.3 apart.
+        {0, 3, {"0.0", "0.3", "0.6", "0.9", "1.2", "1.5", "1.8", "2.1", "2.4", "2.7", "3.0"}},
+        {0, 1, {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
+        {0, 15, {"0.0", "1.5", "3.0", "4.5", "6.0", "7.5", "9.0", "10.5", "12.0", "13.5", "15.0"}},
+        {0, 25, {"0.0", "2.5", "5.0", "7.5", "10.0", "12.5", "15.0", "17.5", "20.0", "22.5", "25.0"}},
+        // 278.4 apart: whole numbers stand at most 0.4 from their ticks,
+        // a seven-hundredth of a division.
+        {0, 2784, {"0", "278", "557", "835", "1114", "1392", "1670", "1949", "2227", "2506", "2784"}},
+        {0, 100, {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}},
+        // A zoomed window: 0.125 apart from 1.2 on.
+        {1.2f, 2.45f,
+         {"1.200", "1.325", "1.450", "1.575", "1.700", "1.825", "1.950", "2.075", "2.200", "2.325", "2.450"}},
+    };
+    for (const auto &c : cases) {
+        ChartProps p;
+        p.xBarType = 1;
+        p.MinX = c.min;
+        p.MaxX = c.max;
+        std::vector<QString> got, want;
+        for (const TextItem &t : xLabels(layout(p)))
+            got.push_back(t.text);
+        for (const char *t : c.texts)
+            want.emplace_back(QString::fromLatin1(t));
+        EXPECT_EQ(got, want) << c.min << " .. " << c.max;
+    }
+}
+
+TEST(ChartFrame, TheXAxisUnitStandsAtItsEndInsideThePicture)
+{
+    // Labels 268 to 280 from the top of a 600 x 300 picture; the last tick
+    // at x = 550, half a division beyond it 575.
+    const struct Case {
+        const char *what;
+        float max;
+        int charW, charH;
+        QPoint unit;            // top-left of "[mAh]"
+        const char *lastLabel;  // the last label shown
+    } cases[] = {
+        // "[mAh]" 25 wide centred on 575; "3.0" ends at 557.
+        {"beside the last label", 3, 5, 12, {562, 268}, "3.0"},
+        // "2784" ends at 560: the unit moves right to keep 4 pixels from it.
+        {"moved clear of the last label", 2784, 5, 12, {564, 268}, "2784"},
+        // "27840" (35 wide) ends at 567: beside it the unit (35) would end
+        // at 606. It goes under the last tick, on the row below.
+        {"on the row below", 27840, 7, 12, {532, 280}, "27840"},
+        // Texts 20 high: the labels stand at 272 to 292, the row below
+        // would end at 312; the unit is held at 280 and the last label,
+        // under it, gives way.
+        {"the last label gives way", 27840, 7, 20, {532, 280}, "25056"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartProps p;
+        p.xBarType = 1;
+        p.MaxX = c.max;
+        p.AxesXTxt = QStringLiteral("[mAh]");
+        const FrameLayout f = layoutFrame(p, 600, 300, [&](const QString &s) { return QSize(c.charW * int(s.size()), c.charH); });
+        const TextItem *unit = find(f, "[mAh]");
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->topLeft, c.unit);
+        std::vector<TextItem> labels;
+        for (const TextItem &t : f.labels)
+            if (t.topLeft.y() > 250 && t.text != "[mAh]")
+                labels.push_back(t);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.back().text.toStdString(), c.lastLabel);
+    }
+
+    // A time axis says its unit itself: none by default.
+    for (const TextItem &t : xLabels(layout(ChartProps{})))
+        EXPECT_TRUE(t.text.startsWith("00:")) << t.text.toStdString();
+
+    // Whatever the width, with one or both right axes: the unit inside the
+    // picture, and no two texts below the plot closer than 4 pixels side by
+    // side.
+    for (const bool both : {false, true})
+        for (const float max : {3.0f, 2784.0f, 27840.0f})
+            for (int W = 150; W <= 1300; W += 7) {
+                ChartProps p;
+                p.xBarType = 1;
+                p.MaxX = max;
+                p.ShowAxesY2 = both;
+                p.AxesXTxt = QStringLiteral("[mAh]");
+                const FrameLayout f = layout(p, W, 300, 7);
+                const TextItem *unit = find(f, "[mAh]");
+                ASSERT_NE(unit, nullptr);
+                EXPECT_GE(unit->topLeft.x(), 0);
+                EXPECT_LE(unit->topLeft.x() + unit->size.width(), W) << "W = " << W;
+                EXPECT_LE(unit->topLeft.y() + unit->size.height(), 300) << "W = " << W;
+                const std::vector<TextItem> row = xLabels(f);
+                for (size_t a = 0; a < row.size(); ++a)
+                    for (size_t b = a + 1; b < row.size(); ++b) {
+                        const QRect ra(row[a].topLeft, row[a].size), rb(row[b].topLeft, row[b].size);
+                        EXPECT_FALSE(ra.adjusted(-4, 0, 4, 0).intersects(rb))
+                            << row[a].text.toStdString() << " and " << row[b].text.toStdString() << ", W = " << W;
+                    }
+            }
+}
+
 // The texts of one value axis (labels and unit), from the bottom up.
 std::vector<std::pair<QString, int>> axisTexts(const FrameLayout &f, int left)
 {

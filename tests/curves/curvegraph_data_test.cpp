@@ -219,6 +219,50 @@ TEST(CurveTable, TakePointsAdoptsTheStorageOfAnEmptyCurve)
     EXPECT_EQ(t.DpY(0, 1500), 5.0f);
 }
 
+// A store handed over with the summaries its loader made (on the loader's
+// thread) is the curve a bare store makes: same points, slots, rising flag
+// and block summaries, and the store itself. Summaries made for another
+// store are not taken on trust.
+TEST(CurveTable, TakePointsWithItsSummariesIsTheCurveABareStoreMakes)
+{
+    const auto store = [](int n, int backAt) {
+        PointStore s;
+        for (int k = 0; k < n; ++k)
+            s.push_back(DataPoint{float(k == backAt ? k - 2 : k), float((k * 37) % 101)});
+        return s;
+    };
+    const struct {
+        int n, backAt;
+        bool wrongFacts;
+    } cases[] = {{1, -1, false}, {255, -1, false}, {256, -1, false}, {5000, -1, false},
+                 {5000, 4000, false}, {5000, -1, true}, {5000, 4000, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " points, x back at " << c.backAt << (c.wrongFacts ? ", wrong facts" : ""));
+        CurveTable bare, taken;
+        bare.TakePoints(0, store(c.n, c.backAt));
+        PointStore s = store(c.n, c.backAt);
+        PointFacts f = summarisePoints(c.wrongFacts ? store(c.n - 1, -1) : s);
+        const DataPoint *storage = s.data();
+        taken.TakePoints(0, std::move(s), std::move(f));
+        const CurveRec &a = bare.curve(0), &b = taken.curve(0);
+        EXPECT_EQ(b.Dp.data(), storage) << "no copy";
+        EXPECT_EQ(b.DpCnt, a.DpCnt);
+        EXPECT_EQ(b.Dp.size(), a.Dp.size());
+        EXPECT_EQ(b.xRising, c.backAt < 0);
+        EXPECT_EQ(a.xRising, c.backAt < 0);
+        ASSERT_EQ(b.Env.blocks(), a.Env.blocks());
+        ASSERT_EQ(b.Env.blocks(), c.n / 256);
+        for (int32_t from = 0; from < b.Env.blocks(); from += 3)
+            for (int32_t to = from + 1; to <= b.Env.blocks(); to += 5) {
+                const BlockSummary x = a.Env.span(from, to), y = b.Env.span(from, to);
+                EXPECT_EQ(y.low.x, x.low.x);
+                EXPECT_EQ(y.high.x, x.high.x);
+                EXPECT_EQ(y.lowFirst, x.lowFirst);
+                EXPECT_EQ(b.Env.longestStep(from, to), a.Env.longestStep(from, to));
+            }
+    }
+}
+
 // A span of blocks summarises its points as one pass over them would: the
 // first lowest and the first highest point, their order, whether a point is
 // no number. Long spans read whole groups of blocks at once; their

@@ -8,6 +8,7 @@
 #include "common/QtPrint.h"
 #include "curves/ColorSwatch.h"
 #include "curves/frmCurve.h"
+#include "curves/CurveGraphRender.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolTip>
@@ -177,6 +179,85 @@ TEST_F(ViewerFixture, CapacityAxisReadsCapacityAtTheVoltagesPoint)
     test::sendMouse(s, QEvent::MouseButtonPress, at, Qt::RightButton);
     EXPECT_EQ(g.DispCaption(), "3.600V   1.000A\r0.005Ah 0.019Wh");
     test::sendMouse(s, QEvent::MouseButtonRelease, at, Qt::RightButton);
+}
+
+namespace {
+
+// Whether the picture shows `text` as the chart draws its frame texts (the
+// frame's font, the axes' colour on the background) with its box inside
+// `area`.
+bool showsText(const QImage &pic, const QString &text, const QRect &area)
+{
+    const QFontMetrics fm(frameFont());
+    QImage want(fm.horizontalAdvance(text), fm.height(), QImage::Format_RGB32);
+    want.fill(Qt::white);
+    {
+        QPainter g(&want);
+        g.setFont(frameFont());
+        g.setPen(Qt::black);
+        g.drawText(0, fm.ascent(), text);
+    }
+    const QImage got = pic.convertToFormat(QImage::Format_RGB32);
+    const QRect within = area.intersected(got.rect());
+    for (int y = within.top(); y + want.height() - 1 <= within.bottom(); ++y)
+        for (int x = within.left(); x + want.width() - 1 <= within.right(); ++x) {
+            bool same = true;
+            for (int j = 0; j < want.height() && same; ++j)
+                for (int i = 0; i < want.width() && same; ++i)
+                    same = got.pixel(x + i, y + j) == want.pixel(i, j);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// A capacity axis of a few mAh: every label says the value of its tick
+// (0.3 apart on a 3 mAh axis, where whole numbers repeated "0 0 1 1 1"),
+// and "[mAh]" stands at the axis's end as "[V]" and "[A]" stand at theirs.
+TEST_F(ViewerFixture, ASmallCapacityAxisLabelsItsTicksAndShowsItsUnit)
+{
+    QByteArray tenSeconds; // 10 s at 1.00 A: 2.78 mAh, the axis to 3
+    for (int t = 0; t <= 10; ++t)
+        tenSeconds += QByteArray::number(t) + ",1.00," + QByteArray::number(4.2 - 0.1 * t, 'f', 3) + "\r\n";
+    const struct {
+        const char *what;
+        QByteArray rows;
+        float axisEnd;
+        std::vector<const char *> labels;
+    } cases[] = {
+        {"2.78 mAh", tenSeconds, 3, {"0.0", "0.3", "0.6", "0.9", "1.2", "1.5", "1.8", "2.1", "2.4", "2.7", "3.0"}},
+        // 1 s at 0.50 A: 0.14 mAh, which rounds to no mAh at all; the axis
+        // still runs to 1.
+        {"0.14 mAh", "0,0.50,4.200\r\n1,0.50,4.100\r\n", 1,
+         {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write("small.csv", c.rows);
+        frmData &v = openViewer(true);
+        CurveGraph &g = v.CurveGraph();
+        ASSERT_TRUE(open(v, home.file("small.csv")));
+        EXPECT_FLOAT_EQ(g.MaxX(), c.axisEnd);
+        QCoreApplication::processEvents();
+        const QImage pic = g.Picture();
+        const int W = pic.width(), H = pic.height(), RM = g.RightMargin();
+        const double division = (W - 50 - RM) / 10.0;
+        ASSERT_GT(division, 40);
+        // Each label under its own tick (below the axis line at H - 45).
+        for (int i = 0; i <= 10; ++i) {
+            const int tick = int(std::lround(50 + division * i));
+            EXPECT_TRUE(showsText(pic, QString::fromLatin1(c.labels[size_t(i)]), QRect(tick - 20, H - 44, 40, 44)))
+                << c.labels[size_t(i)] << " at " << tick;
+        }
+        // The unit at the axis's end: beside the last label, or under it
+        // where the margin is too narrow for it.
+        const int lastTick = W - RM;
+        EXPECT_TRUE(showsText(pic, QStringLiteral("[mAh]"), QRect(lastTick - 30, H - 44, RM + 30, 44)));
+        v.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(Viewer, ColourDialogSetsTheNewCurvesAndVoltageLegend)

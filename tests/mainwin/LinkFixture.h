@@ -91,9 +91,17 @@ protected:
             l << tabs->Key(i) + ':' + tabs->Caption(i);
         return l;
     }
+    // Result files being written are finished first (the event loop
+    // running): what the files hold is read once they are complete.
+    void finishSaves() const
+    {
+        if (w)
+            w->finishSaves();
+    }
     // Lines of a file of the home folder (CR LF).
     QStringList fileLines(const QString &name) const
     {
+        finishSaves();
         QStringList l = QString::fromUtf8(home.read(name)).split(QStringLiteral("\r\n"));
         if (!l.isEmpty() && l.last().isEmpty())
             l.removeLast();
@@ -102,6 +110,7 @@ protected:
     // Result files in Data.
     QStringList dataFiles() const
     {
+        finishSaves();
         return QDir(home.file(QStringLiteral("Data"))).entryList(QDir::Files, QDir::Name);
     }
     int points(int curve, int Index = 0) const { return w->CurveGraph(Index).DpCnt(curve); }

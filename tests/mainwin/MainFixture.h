@@ -3,6 +3,7 @@
 // written first when the test gives one), clean shared state, and every
 // window of the program unloaded afterwards.
 #include "common/FakeUi.h"
+#include "common/Loopback.h"
 #include "common/TempHome.h"
 #include "curves/frmData.h"
 #include "services/ErrLog.h"
@@ -52,6 +53,17 @@ protected:
         if (!ini.isEmpty())
             home.write(QStringLiteral("qx.ini"), ini);
         return frmMainForm().get();
+    }
+
+    // The user's Continue (or a take-over) of tab Index has read its run
+    // log on its worker, and what follows the read is done: the event loop
+    // runs until then.
+    static ::testing::AssertionResult logRead(int Index = 0)
+    {
+        frmMain &w = frmMainForm().get();
+        if (waitUntil([&] { return !w.readingRunLog(Index); }, 20000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the run log of tab " << Index + 1 << " was not read";
     }
 
     TempHome home;

@@ -14,6 +14,7 @@
 #include "platform/Second.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
@@ -145,6 +146,14 @@ private:
     bool running_ = false;
     int32_t id_ = 0;
 };
+
+// A run log's time as the information list names it: the time of day, the
+// month and day before it when the log was not written today.
+inline std::string shownLogTime(const QDateTime &written)
+{
+    const bool today = written.date() == QDate::currentDate();
+    return written.toString(today ? QStringLiteral("hh:mm") : QStringLiteral("MM-dd hh:mm")).toStdString();
+}
 
 // The program beside a simulated device that runs a test already when the
 // program connects.

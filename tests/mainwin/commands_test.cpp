@@ -9,6 +9,7 @@
 #include "common/RawPty.h"
 #include "curves/CurveGraph.h"
 #include "link/COMM.h"
+#include "link/Frames.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -28,7 +29,7 @@ protected:
         settings(0, 0, 0, 100, 350, 0);
         w->DevCtrl(0).set_tVol(0, QStringLiteral("03.96"));
         chan(0, 0).Vol = 3.96f;
-        w->SetRunState(true, 0); // idle, as a connected device's frames leave it
+        w->SetRunState(0); // idle, as a connected device's frames leave it
         PortHandle[0] = COMM::OpenComm(3);
         ASSERT_NE(PortHandle[0], 0);
     }
@@ -191,8 +192,16 @@ TEST_F(Commands, StopSendsTheStopFrameAndShowsTheIdlePanel)
     DevCtrl &p = w->DevCtrl(0);
     button("cmdStop")->click();
     EXPECT_EQ(wire(), "FA 02 00 00 00 00 00 00 02 F8");
+    // Start is offered (it ends the stopped run first); the mode list and
+    // the data files wait for the device's end.
     EXPECT_TRUE(p.RunEnable());
     EXPECT_FALSE(p.StopEnable());
+    EXPECT_FALSE(p.ModeEnable());
+    EXPECT_FALSE(w->menuSaveData->isEnabled());
+    // The first idle frame sent after the Stop: status 0 (idle data, mode
+    // 0), 3.900 V, type 21.
+    const Frames::DevFrame idle = Frames::deviceFrame(0, {0, 390, 0, 0, 100, 300, 0}, 21);
+    w->RecvBytes(0, idle);
     EXPECT_TRUE(p.ModeEnable());
     EXPECT_TRUE(w->menuSaveData->isEnabled());
     EXPECT_TRUE(w->DevCtrl_StopClick(0, 1));

@@ -92,6 +92,7 @@ TEST_F(Continue, AfterACrashTheRunResumesFromTheWellFormedLines)
     w->gridRun(0).set_TextMatrix(1, 3, QStringLiteral("11.00V"));
 
     click("cmdCont");
+    ASSERT_TRUE(logRead());
 
     EXPECT_EQ(next(), "FA 08 00 96 01 3C 00 00 A3 F8"); // continue, with the panel's settings
     EXPECT_EQ(points(0), "1,12.34 2,12.3 3,12.28 4,12.25");
@@ -140,6 +141,7 @@ TEST_F(Continue, OnOneChannelTheOtherChannelKeepsItsRun)
                                                         "10\t0.500\t4.000\r\n"
                                                         "20\t0.500\t3.900\r\n");
     w->DevCtrl_ContClick(0, 1);
+    ASSERT_TRUE(logRead());
     EXPECT_EQ(points(0), ch0);
     EXPECT_EQ(chan(0, 0).Energy, before.Energy);
     EXPECT_EQ(chan(0, 0).VolSum, before.VolSum);
@@ -159,6 +161,7 @@ TEST_F(Continue, LogsThatGiveNothingToResume)
     // No log: nothing happens.
     w->CurveAddPoint(0, 9.0f, 0.5f, 4.5f, 0, 0);
     w->DevCtrl_ContClick(0, 0);
+    ASSERT_TRUE(logRead());
     EXPECT_EQ(w->CurveGraph(0).DpCnt(0), 1);
     expectNothingSent();
 
@@ -166,10 +169,12 @@ TEST_F(Continue, LogsThatGiveNothingToResume)
     // nothing is sent.
     home.write(QStringLiteral("qx-QM-01-COM3-1-1.bak"), Header);
     w->DevCtrl_ContClick(0, 0);
+    ASSERT_TRUE(logRead());
     EXPECT_EQ(w->CurveGraph(0).DpCnt(0), 0);
     expectNothingSent();
     home.write(QStringLiteral("qx-QM-01-COM3-1-1.bak"), Header + "1\tx\t1\r\n2\t1.0\r\n");
     w->DevCtrl_ContClick(0, 0);
+    ASSERT_TRUE(logRead());
     expectNothingSent();
     EXPECT_TRUE(chan(0, 0).BakName.isEmpty());
     EXPECT_TRUE(errLog().contains("2 line(s) skipped (line 7, 8)")) << errLog().toStdString();
@@ -181,6 +186,7 @@ TEST_F(Continue, LogsThatGiveNothingToResume)
                                                         "3600\t01.00\t12.000\t25.0\r\n"
                                                         "7200\t01.00\t11.000\t25.0\r\n");
     w->DevCtrl_ContClick(0, 0);
+    ASSERT_TRUE(logRead());
     EXPECT_EQ(points(3), "3600,1 3600,1 7200,2");
     EXPECT_EQ(points(4), "3600,12 3600,12 7200,23");
     EXPECT_EQ(cell(0, 1, 6), "11.67V");
@@ -193,6 +199,7 @@ TEST_F(Continue, UsbTesterFromFirmwareThreeTwentyIsStartedAgain)
     settings(0, 0, 0, 1000, 400, 0);
     home.write(QStringLiteral("qx-QM-20-COM3-1-1.bak"), Header + "3600\t1.000\t5.100\r\n");
     w->DevCtrl_ContClick(0, 0);
+    ASSERT_TRUE(logRead());
     EXPECT_EQ(next().substr(0, 5), "FA 01"); // a start, op 1
     EXPECT_EQ(cell(0, 1, 0), "QM-01"); // the log's model line
     EXPECT_EQ(num::general(chan(0, 0).Cap).toStdString(), "1"); // the carried-over charge
@@ -208,15 +215,16 @@ TEST_F(Continue, MonitorRecordsCurvesWithoutATest)
 {
     model(0, 1);
     DevCtrl &p = w->DevCtrl(0);
-    p.set_RunEnable(true);
     w->DevCtrl_MonitorClick(0, 0); // before two parameter frames: nothing
     EXPECT_FALSE(p.TmrCurveEnable(0));
     dev(0).ParCount = 2;
-    p.set_RunEnable(false); // the channel runs: nothing
-    w->DevCtrl_MonitorClick(0, 0);
-    EXPECT_FALSE(p.TmrCurveEnable(0));
+    for (const RunPhase run : {RunPhase::Live, RunPhase::Stopped, RunPhase::TakingOver}) {
+        chan(0, 0).Run = run; // the channel has a run: nothing
+        w->DevCtrl_MonitorClick(0, 0);
+        EXPECT_FALSE(p.TmrCurveEnable(0)) << int(run);
+    }
+    chan(0, 0).Run = RunPhase::None;
 
-    p.set_RunEnable(true);
     w->CurveGraph(0).AddXY(0, 125.4f, 12.0f);
     click("cmdMonitor");
     EXPECT_TRUE(p.TmrCurveEnable(0));
@@ -238,7 +246,6 @@ TEST_F(Continue, MonitorRecordsCurvesWithoutATest)
     // A two-channel device names the channel.
     model(1, 17);
     dev(1).ParCount = 2;
-    w->DevCtrl(1).set_RunEnable(true);
     w->DevCtrl_MonitorClick(1, 1);
     EXPECT_EQ(info(1, 4), " Channel2: Monitor ON");
     EXPECT_EQ(TotalSecs[1][1].load(), 0);
@@ -424,7 +431,7 @@ TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
     // ended while the program was away, its tip where the log is.
     clickConnect();
     ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 5).empty(); }));
-    EXPECT_EQ(info(0, 5), " Device1: Ended; log " + written.toString(QStringLiteral("hh:mm")).toStdString());
+    EXPECT_EQ(info(0, 5), " Device1: Ended; log " + test::shownLogTime(written));
     EXPECT_TRUE(w->lstInfo(0).item(5)->toolTip().endsWith(log)) << w->lstInfo(0).item(5)->toolTip().toStdString();
     EXPECT_TRUE(dataFiles().isEmpty());
 
@@ -452,6 +459,7 @@ TEST_F(RanOn, ATestThatEndedWhileAwayIsToldAtConnectAndItsContinueEndsIt)
     // Save Data writes the same.
     ui.fileAnswers = {home.file(QStringLiteral("mine.csv")), home.file(QStringLiteral("mine.csv"))};
     w->menuSaveData->trigger();
+    w->finishSaves();
     EXPECT_EQ(field(fileLines(QStringLiteral("mine.csv")), QStringLiteral("Capacity:"), QStringLiteral("mAh")), device);
     RecordProperty("result", result.mid(0, 9).join(QStringLiteral(" | ")).toStdString());
     RecordProperty("log points", QString::number(logLines().size()).toStdString());

@@ -240,6 +240,7 @@ TEST_F(EnginesE2E, StepProgramRunsADischargeAWaitAndAChargeTwiceAndFillsTheStepT
     // and the rows' readings on one time axis.
     ui.fileAnswers = {home.file(QStringLiteral("program.csv")), home.file(QStringLiteral("program.csv"))};
     w->menuSaveData_Click();
+    w->finishSaves();
     const QStringList lines = fileLines(QStringLiteral("program.csv"));
     const QStringList head{
         "-----------QX Tester Software-----------",

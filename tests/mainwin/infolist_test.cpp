@@ -1,8 +1,11 @@
 // The information list's lines as drawn: a line wider than the list ends in
-// "…" at the list's right edge, and its tooltip shows the whole text, unless
-// the line has a tip of its own; what the list shows, line by line changed
-// as the clock line changes, is what a list drawn the ordinary way shows.
+// "…" at the list's right edge, and its tooltip shows the whole text (in
+// lines, tests/mainwin/infotips_test.cpp), unless the line has a tip of its
+// own; what the list shows, line by line changed as the clock line changes,
+// is what a list drawn the ordinary way shows.
 #include "mainwin/InfoList.h"
+
+#include "TipLines.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -146,7 +149,8 @@ TEST_F(InfoLines, ALineWiderThanTheListEndsInAnEllipsisAndTipsItsWholeText)
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
         EXPECT_GT(shown.size(), 10) << shown.toStdString();
         EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
-        EXPECT_EQ(tipOver(c.line).toStdString(), c.tip.toStdString()) << c.line;
+        const QString tip = tipOver(c.line);
+        EXPECT_TRUE(test::holdsWhole(tip, c.tip)) << c.line << ": " << tip.toStdString();
     }
 }
 

@@ -362,6 +362,7 @@ TEST_F(LinkE2E, PortThatHangsUpMidTestEndsTheLinkAndKeepsTheRun)
     // (asked twice when the first answer comes at once)
     ui.fileAnswers = {home.file(QStringLiteral("lost.csv")), home.file(QStringLiteral("lost.csv"))};
     w->menuSaveData_Click();
+    w->finishSaves();
     const QStringList saved = fileLines(QStringLiteral("lost.csv"));
     ASSERT_EQ(saved.size(), 11 + kept);
     // The summary of the part recorded, as the result row kept it.

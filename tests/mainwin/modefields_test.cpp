@@ -2,7 +2,10 @@
 // energy cells.
 #include "MainFixture.h"
 
+#include "curves/CurveGraph.h"
+#include "curves/ResultReader.h"
 #include "mainwin/ModeFields.h"
+#include "mainwin/ResultColumns.h"
 #include "panel/DevCtrl.h"
 #include "platform/Grid.h"
 
@@ -214,18 +217,72 @@ TEST_F(PanelFields, TwoChannelPanelLaysOutEachChannel)
     EXPECT_THROW(w->ShowModeFields(0, 2), QxError);
 }
 
-TEST_F(PanelFields, CapacityAndEnergyCellsSwitchUnitAtTen)
+TEST_F(PanelFields, CapacityAndEnergyCellsSwitchUnitAtTenAndKeepTheirWidth)
 {
+    // From a thousand on, one decimal fewer; from ten thousand, none.
     const struct {
         float value;
         const char *cap, *energy;
     } cases[] = {{9.999f, "9999mAh", "9999mWh"}, {10, "10.00Ah", "10.00Wh"}, {12.345f, "12.35Ah", "12.35Wh"},
-                 {0.0004f, "0mAh", "0mWh"}};
+                 {0.0004f, "0mAh", "0mWh"},      {999.994f, "999.99Ah", "999.99Wh"},
+                 {999.996f, "1000.0Ah", "1000.0Wh"}, {3386.34f, "3386.3Ah", "3386.3Wh"},
+                 {9999.94f, "9999.9Ah", "9999.9Wh"}, {9999.96f, "10000Ah", "10000Wh"},
+                 {12345.6f, "12346Ah", "12346Wh"}};
     for (const auto &c : cases) {
         chan(0, 1).Cap = c.value;
         chan(0, 1).Energy = c.value;
         w->ShowCapacity(0, 1);
         EXPECT_EQ(w->gridRun(0).TextMatrix(2, 4), c.cap) << c.value;
         EXPECT_EQ(w->gridRun(0).TextMatrix(2, 5), c.energy) << c.value;
+    }
+}
+
+// A 12 V 100 Ah battery gives some 1200 Wh: the figure is whole in its cell
+// at the window's default size ("3386.34Wh" was cut there), the result file
+// says it as the cell does, and the viewer reads it, and the figures that
+// files written before hold, as they stand.
+TEST_F(PanelFields, AThousandWattHoursFitTheEnergyCellAndReadBackInTheViewer)
+{
+    w->show();
+    QCoreApplication::processEvents();
+    Grid &g = w->gridRun(0);
+    for (const float wh : {999.99f, 1200.0f, 3386.34f, 9999.94f, 12345.6f, 99999.4f}) {
+        chan(0, 0).Energy = wh;
+        w->ShowCapacity(0, 0);
+        EXPECT_LE(g.TextWidth(resultgrid::Energy), g.ColWidth(resultgrid::Energy))
+            << g.TextMatrix(1, resultgrid::Energy).toStdString();
+    }
+
+    // Save Data's file of a run of 100 Ah and 3386.34 Wh, then a file of
+    // the form before.
+    CurScale[0] = 100;
+    const char *cells[] = {"QM-01", "D-CC", "12.80V", "10.50V"};
+    for (int c = 0; c < 4; ++c)
+        g.set_TextMatrix(1, c, QLatin1String(cells[c]));
+    chan(0, 0).Cap = 100;
+    chan(0, 0).Energy = 3386.34f;
+    w->ShowCapacity(0, 0);
+    g.set_TextMatrix(1, resultgrid::AvgVolt, QStringLiteral("12.000V"));
+    for (const float t : {0.0f, 1.0f}) {
+        w->CurveGraph(0).AddXY(0, t, 12.5f);
+        w->CurveGraph(0).AddXY(1, t, 10.0f);
+        w->CurveGraph(0).AddXY(2, t, 0.0f);
+    }
+    const QString saved = home.file(QStringLiteral("big.csv"));
+    bool written = false;
+    w->WriteDataFile(0, 0, saved, [&](bool ok) { written = ok; });
+    w->finishSaves();
+    ASSERT_TRUE(written);
+    home.write(QStringLiteral("before.csv"), "Device:QM-01\r\nCapacity:100.00Ah\r\nEnergy:3386.34Wh\r\n"
+                                             "Time(S),Cur(A),Vol(V)\r\n0,10.00,12.500\r\n1,10.00,12.500\r\n");
+    const struct {
+        QString path;
+        const char *capacity, *energy;
+    } files[] = {{saved, "100.00Ah", "3386.3Wh"}, {home.file(QStringLiteral("before.csv")), "100.00Ah", "3386.34Wh"}};
+    for (const auto &f : files) {
+        const curves::ResultData r = curves::readResultFile(f.path, curves::ReadOptions{});
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.cells[curves::ColCapacity].toStdString(), f.capacity);
+        EXPECT_EQ(r.cells[curves::ColEnergy].toStdString(), f.energy);
     }
 }

@@ -63,7 +63,7 @@ TEST_F(RunLogLines, ATestThatEndedAwayAndAKeptLogAreToldWhole)
     // Connected, the device idle: its test ended while the program was
     // away. The line's time is the log's last write, as the tip says.
     ASSERT_TRUE(waitFor([&] { return !info(0, 5).empty(); }));
-    EXPECT_EQ(info(0, 5), " Device1: Ended; log " + written.toString(QStringLiteral("hh:mm")).toStdString());
+    EXPECT_EQ(info(0, 5), " Device1: Ended; log " + test::shownLogTime(written));
     const QString tip = w->lstInfo(0).item(5)->toolTip();
     EXPECT_TRUE(tip.contains(QStringLiteral("last written ") + written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))))
         << tip.toStdString();
@@ -77,6 +77,6 @@ TEST_F(RunLogLines, ATestThatEndedAwayAndAKeptLogAreToldWhole)
     p.set_tStim(0, QStringLiteral("0"));
     button(0, "cmdRun")->click();
     ASSERT_TRUE(waitFor([&] { return info(0, 5).find("kept") != std::string::npos; }));
-    EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("hh:mm")).toStdString() + " kept");
+    EXPECT_EQ(info(0, 5), " Device1: Log " + test::shownLogTime(written) + " kept");
     expectWhole();
 }

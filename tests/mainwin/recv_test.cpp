@@ -7,6 +7,7 @@
 
 #include "common/FullDisk.h"
 #include "link/COMM.h"
+#include "link/PortWatch.h"
 #include "mainwin/frmMsg.h"
 
 #include <QFile>
@@ -341,6 +342,7 @@ TEST_F(Recv, ContinuedRunCountsTheCarriedChargeOnce)
         read(idle(3700));
         runLog(c.lines);
         w->DevCtrl_ContClick(0, 0);
+        ASSERT_TRUE(logRead());
         ASSERT_EQ(wire().substr(0, 5), "FA 08");
         read(running(3700));
         read(running(3700, 10, c.count));
@@ -429,10 +431,14 @@ TEST_F(Recv, TestEndSavesTheResultFileAndShowsStop)
     EXPECT_EQ(info(0, 1), " Device1: STOP");
     EXPECT_TRUE(w->DevCtrl(0).RunEnable());
     EXPECT_FALSE(w->DevCtrl(0).StopEnable());
-    // The run's log has ended: a test the device runs later does not add to it.
-    const QStringList before = logReadings();
+    // The run's log has ended: a test the device runs later (begun on its
+    // keys) is a run of its own, and the ended log is kept whole beside it.
+    const QByteArray ended = home.read(QStringLiteral("qx-QM-16-COM3-1-1.bak"));
     read(running(3700));
-    EXPECT_EQ(logReadings(), before);
+    EXPECT_EQ(logReadings(), QStringList{"01.00\t3.700"});
+    const QStringList kept = QDir(home.path()).entryList({QStringLiteral("qx-QM-16-COM3-1-1-*.bak")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(home.read(kept[0]), ended);
 }
 
 TEST_F(Recv, TwoChannelTestEndSavesItsChannelWithoutStop)
@@ -497,19 +503,28 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
          "22mWh"},
         // Began again from 0 at the Continue: the log's charge is carried.
         {"the device began again and ended at once", cat(idle(3700, 0), idle(3700, 0)), true, "6mAh", "22mWh"},
+        // A parameter frame (the first frames after a Connect) holds the
+        // device's last count, any run's: no count of this one.
+        {"a parameter frame with another count, then the end without one",
+         cat(devFrame(100, 21, {0, 3700, 99, 250, 320, 10000, 1000}), idle(3700, 0), idle(3700, 0)), true, "6mAh",
+         "22mWh"},
     };
     identify();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         runLog(lines);
         QDir(home.file(QStringLiteral("Data"))).removeRecursively();
-        // Two idle frames wait in the port's input.
+        // Two idle frames wait in the port's input as the Continue goes out
+        // (the port's watch held back while the log is read).
         const Bytes waiting = cat(idle(3650), idle(3660));
+        w->tmrComm(0).hold();
         ASSERT_TRUE(pty.write(waiting));
         ASSERT_TRUE(inputHolds(waiting.size()));
         button(0, "cmdCont")->setEnabled(true);
         button(0, "cmdCont")->click();
+        ASSERT_TRUE(logRead());
         ASSERT_EQ(wire().substr(0, 5), "FA 08");
+        w->tmrComm(0).release();
         // Until the device counts, the run has the log's charge.
         EXPECT_EQ(cell(0, 1, 4), "6mAh");
         EXPECT_EQ(cell(0, 1, 5), "22mWh");
@@ -552,6 +567,7 @@ TEST_F(Recv, ARunLogMadeAgainUnderItsNameCarriesTheRunsRecords)
     identify();
     runLog("0\t00.10\t3.700\r\n180\t00.10\t3.700\r\n");
     w->DevCtrl_ContClick(0, 0);
+    ASSERT_TRUE(logRead());
     ASSERT_EQ(wire().substr(0, 5), "FA 08");
     read(running(3700));
     read(running(3700, 10, 1));

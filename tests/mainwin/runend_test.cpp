@@ -359,3 +359,151 @@ TEST_F(RunEnd, AContinueAnsweredByTheEndTakesTheDevicesCountOrSaysItHasNone)
         endCase();
     }
 }
+
+TEST_F(RunEnd, AStartOrContinueRightAfterStopEndsTheStoppedRunWithItsRecords)
+{
+    // A device that reports every 2 s: the Start (or Continue) reaches it
+    // before the frame that would end the stopped test, so that frame never
+    // comes (or comes only after the new command went out). Each test the
+    // device ran has its own result, with the device's count at its end to
+    // the mAh and a little (the last reading's count: at most 2 s at
+    // 1.00 A, 0.6 mAh, behind).
+    const struct Case {
+        const char *what;
+        const char *then;   // "cmdRun" or "cmdCont"
+        bool endFrameSent;  // the end frame left the device before the command
+    } cases[] = {
+        {"Stop, Start", "cmdRun", false},
+        {"Stop, Start after the end frame left the device", "cmdRun", true},
+        {"Stop, Continue", "cmdCont", false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        startDevice(7, 2);
+        const QString log = QStringLiteral("qx-QM-05-COM3-1-1.bak");
+        connect();
+        DevCtrl &p = w->DevCtrl(0);
+        p.set_tSval(0, QStringLiteral("1.00"));
+        p.set_tSlmt(0, QStringLiteral("3.00"));
+        p.set_tStim(0, QStringLiteral("0"));
+        button(0, "cmdRun")->click();
+        ASSERT_TRUE(waitFor([&] { return fileLines(log).filter(QRegularExpression(QStringLiteral("^\\d"))).size() >= 4; }));
+        // Just after a reading: the Stop, then at once the next command.
+        ASSERT_TRUE(sim->waitFramesSent(1, 20000));
+        QCoreApplication::processEvents();
+        sim->clearCommands();
+        button(0, "cmdStop")->click();
+        ASSERT_TRUE(sim->waitForCommand(Frames::OpStop, 20000));
+        double firstEnd = 0;
+        sim->withDevice([&](sim::SimDevice &d) { firstEnd = d.channel(0).capacityAh * 1000; });
+        if (k.endFrameSent) {
+            ASSERT_TRUE(sim->waitFramesSent(1, 20000)); // left, not yet read
+        }
+        button(0, k.then)->click();
+        ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && dataFiles().size() == 1; }));
+        const int op = QLatin1String(k.then) == QLatin1String("cmdRun") ? Frames::OpStart : Frames::OpContinue;
+        ASSERT_TRUE(sim->waitForCommand(op, 20000));
+        // The stopped run ended with its records, before the new one began.
+        const QStringList first = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+        EXPECT_NEAR(field(first, QStringLiteral("Capacity:"), QStringLiteral("mAh")), firstEnd, 1.5);
+        // 12 s more, and Stop: the second run ends with the device's frame.
+        pass(12);
+        const QStringList second = stop();
+        const double secondEnd = sim->channel(0).capacityAh * 1000;
+        EXPECT_NEAR(field(second, QStringLiteral("Capacity:"), QStringLiteral("mAh")), secondEnd, 1.5);
+        // A Continue's run holds the first part too; a Start's begins anew.
+        if (op == Frames::OpContinue)
+            EXPECT_GT(secondEnd, firstEnd + 2);
+        else
+            EXPECT_LT(secondEnd, 12 * 1.00 / 3.6 + 1);
+        ASSERT_EQ(dataFiles().size(), 2);
+        // The log of the last run ends once, with the file it was saved as.
+        const QStringList lines = fileLines(log);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^End:"))).size(), op == Frames::OpContinue ? 2 : 1)
+            << lines.join('|').toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QLatin1String("Saved:"))) << lines.join('|').toStdString();
+        EXPECT_TRUE(info(0, 5).empty()) << info(0, 5);
+        ui.msgAnswers = {MrOk};
+        w->close();
+        endCase();
+    }
+}
+
+TEST_F(RunEnd, AllChannelStartsOnlyTheChannelsWithoutARun)
+{
+    // Channel 1 reaches its cut-off while channel 2 runs: "All Channel"
+    // offers Start (for channel 1) and Stop (for channel 2). Start begins
+    // channel 1 anew and leaves channel 2's test running, counted on; at
+    // Disconnect (OK) every test the device began has its result.
+    startTwoChannels();
+    connect();
+    DevCtrl &p = w->DevCtrl(0);
+    p.set_tSval(0, QStringLiteral("2.00"));
+    p.set_tSlmt(0, QStringLiteral("3.50"));
+    p.set_tSval(1, QStringLiteral("0.50"));
+    p.set_tSlmt(1, QStringLiteral("2.50"));
+    pick("optChn2");
+    button(0, "cmdRun2S")->click();
+    ASSERT_TRUE(waitFor([&] { return sim->channel(0).endReason == "cutoff" && dataFiles().size() == 1; }));
+    ASSERT_TRUE(sim->channel(1).running);
+    ASSERT_TRUE(waitFor([&] { return p.RunEnable() && p.StopEnable(); }));
+    const double countBefore = sim->channel(1).capacityAh;
+    sim->withDevice([](sim::SimDevice &d) { d.channel(0).battery.soc = 1; }); // a fresh cell on channel 1
+    sim->clearCommands();
+    button(0, "cmdRun2S")->click();
+    EXPECT_TRUE(ui.msgs.empty());
+    ASSERT_TRUE(waitFor([&] { return sim->channel(0).running; }));
+    int startsOnTwo = 0;
+    for (const sim::SimCommand &c : sim->commands())
+        startsOnTwo += c.valid && c.op == Frames::OpStart && c.chn == 1;
+    EXPECT_EQ(startsOnTwo, 0);
+    EXPECT_GE(sim->channel(1).capacityAh, countBefore); // counted on, not begun again
+
+    ui.msgAnswers = {MrOk};
+    clickConnect();
+    ASSERT_FALSE(connected());
+    EXPECT_EQ(ui.msgTexts(), QStringList{"Stop running?"});
+    ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running && !sim->channel(1).running && dataFiles().size() == 3; }));
+    // Channel 2's one test: one result, the device's count.
+    const QStringList two = dataFiles().filter(QStringLiteral("-QM-13-1-2."));
+    ASSERT_EQ(two.size(), 1) << dataFiles().join(' ').toStdString();
+    const QStringList result = fileLines(QStringLiteral("Data/") + two[0]);
+    EXPECT_EQ(field(result, QStringLiteral("Capacity:"), QStringLiteral("mAh")),
+              int(std::lround(sim->channel(1).capacityAh * 1000)));
+    EXPECT_EQ(logOf(1).filter(QRegularExpression(QStringLiteral("^End:"))).size(), 1);
+    endCase();
+}
+
+TEST_F(RunEnd, SaveDataAfterTheNextConnectWritesTheRunsOwnFigures)
+{
+    // A run ended at Disconnect (OK) saves its result; after the next
+    // Connect the row is empty but the curve holds the run: Save Data
+    // writes it with the run's figures, as the result file has them.
+    startDevice();
+    connect();
+    run("1.20", "3.00");
+    pass(20);
+    ui.msgAnswers = {MrOk};
+    clickConnect();
+    ASSERT_FALSE(connected());
+    ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
+    const QStringList saved = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+    const int device = deviceMilliAh();
+    EXPECT_NEAR(field(saved, QStringLiteral("Capacity:"), QStringLiteral("mAh")), device, 1);
+
+    clickConnect();
+    ASSERT_TRUE(waitFor([&] { return identified() && !info(0, 1).empty(); }));
+    EXPECT_EQ(cell(0, 1, 1), "");
+    const QString path = home.file(QStringLiteral("byhand.csv"));
+    ui.fileAnswers = {path, path}; // a dialog answered at once is shown again
+    ASSERT_TRUE(w->menuSaveData->isEnabled());
+    w->menuSaveData->trigger();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(path); }));
+    const QStringList byHand = fileLines(QStringLiteral("byhand.csv"));
+    for (const char *key : {"Device:", "Mode:", "Begin Volt:", "Cutoff Volt:", "Capacity:", "Energy:", "Avg Volt:"})
+        EXPECT_EQ(line(byHand, QLatin1String(key)), line(saved, QLatin1String(key))) << key;
+    EXPECT_NE(line(byHand, QStringLiteral("Capacity:")), QStringLiteral("Capacity:0mAh"));
+    EXPECT_EQ(byHand.size(), saved.size()); // the same readings
+    ui.msgAnswers = {MrOk};
+    w->close();
+}

@@ -58,6 +58,14 @@ protected:
         return l;
     }
 
+    // The channels' run phases on tab Index, its look from them.
+    void show(RunPhase first, RunPhase second = RunPhase::None, int Index = 0)
+    {
+        chan(Index, 0).Run = first;
+        chan(Index, 1).Run = second;
+        w->SetRunState(Index);
+    }
+
     frmMain *w = nullptr;
 };
 
@@ -70,31 +78,81 @@ TEST_F(RunState, RunningAndIdleLook)
     w->menuRes->setVisible(true);
     w->menuQc->setVisible(true);
     chan(0, 0).Mode = 0;
-    w->SetRunState(false, 0);
+    show(RunPhase::Live);
     EXPECT_EQ(panel(), "010100"); // Stop and Adjust
     EXPECT_EQ(menus(), "000000000");
 
     // Idle on a panel whose device is not connected: no parameter entries.
-    w->SetRunState(true, 0);
+    show(RunPhase::None);
     EXPECT_EQ(panel(), "101011");
     EXPECT_EQ(menus(), "001111111");
     p.set_Conn(true);
-    w->SetRunState(true, 0);
+    show(RunPhase::None);
     EXPECT_EQ(menus(), "111111111");
 
-    // Another mode, after an idle call: Adjust stays disabled.
+    // Another mode: no Adjust.
     chan(0, 0).Mode = 1;
-    w->SetRunState(false, 0);
+    show(RunPhase::Live);
     EXPECT_EQ(panel(), "010000");
 
-    // Between the rows of a step program: only the four buttons change.
+    // Stopped, the device's end not yet come: Start and Continue (which end
+    // the run first), nothing else until it ends.
     chan(0, 0).Mode = 0;
-    dev(0).Chained = true;
-    w->SetRunState(false, 0);
-    EXPECT_EQ(panel(), "010000"); // no Adjust during a step program
-    w->SetRunState(true, 0);
+    show(RunPhase::Stopped);
     EXPECT_EQ(panel(), "101000");
     EXPECT_EQ(menus(), "000000000");
+    // A take-over reading its log is a run going on; the user's Continue
+    // reading it is none yet.
+    show(RunPhase::TakingOver);
+    EXPECT_EQ(panel(), "010100");
+    show(RunPhase::Continuing);
+    EXPECT_EQ(panel(), "101011");
+    // A test the device reports running that no run follows yet.
+    Running[0][0] = true;
+    show(RunPhase::None);
+    EXPECT_EQ(panel(), "010100");
+    Running[0][0] = false;
+
+    // Between the rows of a step program: only the four buttons change.
+    dev(0).Chained = true;
+    show(RunPhase::Live);
+    EXPECT_EQ(panel(), "010000"); // no Adjust during a step program
+    show(RunPhase::None);
+    EXPECT_EQ(panel(), "101000");
+    EXPECT_EQ(menus(), "000000000");
+}
+
+TEST_F(RunState, AllChannelOffersWhatEitherChannelNeeds)
+{
+    DevCtrl &p = w->DevCtrl(0);
+    p.set_Dev2S(true);
+    p.set_Conn(true);
+    chan(0, 0).Mode = chan(0, 1).Mode = 0;
+    const struct Case {
+        const char *option;
+        RunPhase first, second;
+        const char *panel; // "RSCTM" and the mode box, as panel()
+    } cases[] = {
+        // Channel 1 ended at its cut-off while channel 2 runs: Start for
+        // channel 1, Stop for channel 2.
+        {"optChn2", RunPhase::None, RunPhase::Live, "111000"},
+        {"optChn2", RunPhase::Live, RunPhase::Live, "010100"},
+        {"optChn2", RunPhase::None, RunPhase::None, "101011"},
+        {"optChn2", RunPhase::Stopped, RunPhase::None, "101000"},
+        // One channel chosen: its own run alone.
+        {"optChn0", RunPhase::None, RunPhase::Live, "101011"},
+        {"optChn1", RunPhase::None, RunPhase::Live, "010100"},
+        {"optChn0", RunPhase::Live, RunPhase::None, "010100"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + std::to_string(int(c.first)) + std::to_string(int(c.second)));
+        p.findChild<QRadioButton *>(QLatin1String(c.option))->setChecked(true);
+        show(c.first, c.second);
+        EXPECT_EQ(panel(), c.panel);
+        // Either channel's open run keeps the data files waiting.
+        const bool open = c.first != RunPhase::None || c.second != RunPhase::None;
+        EXPECT_EQ(menus(), open ? "000000000" : "111111001"); // the hidden tools entries stay off
+    }
 }
 
 TEST_F(RunState, SharedMenusShowTheSelectedDevicesLook)
@@ -104,36 +162,31 @@ TEST_F(RunState, SharedMenusShowTheSelectedDevicesLook)
     w->menuAddDev_Click();
     for (int i = 0; i < 2; ++i)
         w->DevCtrl(i).set_Conn(true);
-    w->SetRunState(true, 0);
+    show(RunPhase::None);
     ASSERT_EQ(menus(), "111111111");
     // The other tab's test starts: the selected device's entries stay.
-    Running[1][0] = true;
-    w->SetRunState(false, 1);
+    show(RunPhase::Live, RunPhase::None, 1);
     EXPECT_EQ(menus(), "111111111");
     w->tabDev->set_SelectedIndex(2);
     EXPECT_EQ(menus(), "000000000");
-    // Its idle frames of the other tab change nothing here.
-    w->SetRunState(true, 0);
+    // The first tab's idle frames change nothing here.
+    show(RunPhase::None);
     EXPECT_EQ(menus(), "000000000");
     w->tabDev->set_SelectedIndex(1);
     EXPECT_EQ(menus(), "111111111");
 
     // Stop pressed on a device that has not reported the stop yet: the
-    // entries wait for its idle report.
-    Running[0][0] = true;
-    w->SetRunState(false, 0);
-    w->SetRunState(true, 0);
+    // entries wait for its end.
+    show(RunPhase::Stopped);
     EXPECT_EQ(menus(), "000000000");
-    Running[0][0] = false;
-    w->SetRunState(true, 0);
+    show(RunPhase::None);
     EXPECT_EQ(menus(), "111111111");
 
     // A two-channel panel showing its idle channel 2 while channel 1 runs.
     DevCtrl &p = w->DevCtrl(0);
     p.set_Dev2S(true);
     p.findChild<QRadioButton *>(QStringLiteral("optChn1"))->setChecked(true);
-    Running[0][0] = true;
-    w->SetRunState(true, 0);
+    show(RunPhase::Live, RunPhase::None);
     EXPECT_EQ(panel(), "101011") << "the shown channel's buttons are idle";
     EXPECT_EQ(menus(), "000000000");
 }
@@ -145,10 +198,10 @@ TEST_F(RunState, AdjustFollowsTheChannelThePanelSelects)
     p.findChild<QRadioButton *>(QStringLiteral("optChn1"))->setChecked(true); // channel 2
     chan(0, 0).Mode = 0;
     chan(0, 1).Mode = 1;
-    w->SetRunState(false, 0); // channel 1 started in mode 0
+    show(RunPhase::Live, RunPhase::Live);
     EXPECT_EQ(panel(), "010000");
     p.findChild<QRadioButton *>(QStringLiteral("optChn0"))->setChecked(true);
-    w->SetRunState(false, 0);
+    show(RunPhase::Live, RunPhase::Live);
     EXPECT_EQ(panel(), "010100");
 }
 

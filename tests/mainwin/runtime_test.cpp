@@ -153,6 +153,63 @@ TEST_F(HeldBack, ReadingsAfterASilenceAreOfTheTimeAfterIt)
     EXPECT_EQ(logLines(), QStringList({"1\t01.00\t3.900", "11\t01.00\t3.899", "12\t01.00\t3.898"}));
 }
 
+TEST_F(HeldBack, ReadingsReadTogetherAfterASleepAreOfTheTimeAfterIt)
+{
+    // A reading at 1 s; the machine sleeps 15 s (the program's clock runs
+    // on over it); the device's next two readings come in the second after
+    // the wake-up and are read together: taken in that second, not spread
+    // back into the sleep, when nothing was measured.
+    run();
+    pass(1);
+    arrive(running(3900));
+    w->CommRecv(0);
+    clock.sleep(15 * secondMs());
+    pass(1);
+    arrive(cat(running(3899), running(3898)));
+    w->CommRecv(0);
+    EXPECT_EQ(logLines(), QStringList({"1\t01.00\t3.900", "16\t01.00\t3.899", "17\t01.00\t3.898"}));
+}
+
+TEST_F(HeldBack, FramesWaitingAsATakeOversContinueGoesOutKeepTheirSeconds)
+{
+    // A take-over of the device's test, its own log just written (1.00 A to
+    // second 36, 10 mAh). While the log is read the device's next three
+    // readings wait in the port, one a second: they keep those seconds
+    // when read after the Continue went out, not all of its moment.
+    home.write(QStringLiteral("qx-QM-16-COM3-1-1.bak"),
+               "-----------QX Tester Software------------\r\nDevice:QM-16\r\nMode:D-CC  1.00A  3.50V\r\n"
+               "Begin Volt:03.99V\r\n------------Run Log--------------\r\nTime(S)\tCur(A)\tVol(V)\r\n"
+               "Settings:0,100,350,0\r\n1\t01.00\t3.960\r\n36\t01.00\t3.950\r\n");
+    arrive(running(3940, 10));
+    w->tmrComm(0).hold(); // nothing reads the port until the log is read
+    w->CommRecv(0);
+    ASSERT_TRUE(w->readingRunLog(0));
+    pass(3);
+    arrive(cat(running(3939, 10), running(3938, 10), running(3937, 10)));
+    ASSERT_TRUE(logRead());
+    ASSERT_EQ(wire().substr(0, 5), "FA 08");
+    w->tmrComm(0).release();
+    w->CommRecv(0);
+    EXPECT_EQ(logLines().mid(2), QStringList({"36\t01.00\t3.940", "37\t01.00\t3.939", "38\t01.00\t3.938",
+                                              "39\t01.00\t3.937"}));
+}
+
+TEST_F(HeldBack, ADeviceThatKeptSendingIsNeverTakenForSilent)
+{
+    // The window was busy past the silence limit while the device's frame
+    // waited in the port: the port's watch finds it waiting and reads it,
+    // no "No Reply" and no entry in the error log.
+    run();
+    w->setSilenceMs(50);
+    pass(1);
+    arrive(running(3900));
+    QThread::msleep(60); // past the limit since the last frame
+    Q_EMIT w->tmrComm(0).Overdue();
+    EXPECT_EQ(logLines(), QStringList{"1\t01.00\t3.900"});
+    EXPECT_FALSE(errLog().contains(QLatin1String("no reply"))) << errLog().toStdString();
+    EXPECT_NE(info(0, 1), " Device1: No Reply");
+}
+
 TEST_F(HeldBack, ARunsSecondsCountFromItsStartFrameToTheDevicesEnd)
 {
     // Max Time 2 minutes: the device counts from the start frame and ends
@@ -179,6 +236,7 @@ TEST_F(HeldBack, AContinueGoesOnFromTheMiddleOfTheLogsLastSecondAndItsMinutesFro
                "149\t01.00\t3.910\r\n150\t01.00\t3.900\r\n");
     button(0, "cmdCont")->setEnabled(true);
     button(0, "cmdCont")->click();
+    ASSERT_TRUE(logRead());
     ASSERT_EQ(wire().substr(0, 5), "FA 08");
     // The last line was written somewhere within second 150: the run goes
     // on from 150.5 as the Continue goes out.

@@ -272,6 +272,10 @@ TEST_F(Senders, DisplayTickShowsTheRunTimeAndSendsEachFullMinute)
     // A new run counts anew, each time.
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
+        if (run == 2) { // the first is stopped: Start ends it, then begins anew
+            ASSERT_TRUE(w->DevCtrl_StopClick(0, 0));
+            EXPECT_EQ(next().substr(0, 5), "FA 02");
+        }
         ASSERT_TRUE(w->DevCtrl_RunClick(0, 0));
         EXPECT_EQ(next().substr(0, 5), "FA 01");
         for (const auto &t : ticks) {

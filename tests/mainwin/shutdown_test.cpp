@@ -2,16 +2,19 @@
 // they arrive on the far end of each device's port, the ports released, the
 // notification icon removed, the other windows closed, and the program's
 // event loop ending even with a pop-up fading, a dialog being waited for
-// and windows outside the designed unload order open.
+// and windows outside the designed unload order open, and a result file
+// still being written finished first.
 #include "MainFixture.h"
 
 #include "common/ProgramRun.h"
 
 #include "common/RawPty.h"
 #include "curves/frmCurve.h"
+#include "curves/CurveGraph.h"
 #include "link/COMM.h"
 #include "services/Module5.h"
 #include "services/Timer.h"
+#include "mainwin/ResultSaves.h"
 #include "mainwin/frmAbout.h"
 #include "net/frmBanner.h"
 #include "panel/DevCtrl.h"
@@ -21,6 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+
+#include <array>
+#include <semaphore>
 
 using namespace qx;
 
@@ -47,7 +53,7 @@ protected:
         ASSERT_NE(PortHandle[1], 0);
         for (int i = 0; i < 2; ++i)
             for (int c = 0; c < 2; ++c)
-                Timer::TickStart(i, c);
+                Timer::RunCurveSecs(i, c);
         w.show();
     }
     void TearDown() override
@@ -55,7 +61,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             COMM::CloseComm(PortHandle[i]);
             for (int c = 0; c < 2; ++c)
-                Timer::TickStop(i, c);
+                Timer::StandCurveSecs(i, c);
         }
     }
 
@@ -216,4 +222,33 @@ TEST_F(Shutdown, AShowingBannerFadesOutBeforeTheProgramEnds)
     EXPECT_EQ(fade, expected);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmBannerForm().isLoaded());
+}
+
+TEST_F(Shutdown, AResultFileBeingWrittenIsFinishedBeforeTheProgramEnds)
+{
+    OptCsv = true;
+    OptCsvT = 0;
+    for (const auto &pt : {std::array<float, 3>{0, 1, 4}, std::array<float, 3>{1, 1, 3.9f}}) {
+        w.CurveGraph(0).AddXY(0, pt[0], pt[2]);
+        w.CurveGraph(0).AddXY(1, pt[0], pt[1]);
+        w.CurveGraph(0).AddXY(2, pt[0], 0);
+    }
+    // The save waits on its thread until the window's event loop has run
+    // a timer of its own: Exit waits for it with the window answering.
+    std::binary_semaphore go(0);
+    detail::setResultSaveGate([&go] { go.acquire(); });
+    bool written = false, ticked = false;
+    w.WriteDataFile(0, 0, home.file(QStringLiteral("last.csv")), [&](bool ok) { written = ok; });
+    QTimer::singleShot(0, &w, [&] {
+        ticked = true;
+        go.release();
+    });
+    ui.msgAnswers = {MrOk};
+    EXPECT_TRUE(w.close());
+    detail::setResultSaveGate({});
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(home.read(QStringLiteral("last.csv")).endsWith("Time(S),Cur(A),Vol(V)\r\n0,1.00,4.000\r\n1,1.00,3.900\r\n"))
+        << home.read(QStringLiteral("last.csv")).toStdString();
+    EXPECT_FALSE(w.isVisible());
 }

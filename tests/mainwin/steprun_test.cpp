@@ -34,20 +34,21 @@ protected:
             ++r;
         }
     }
-    // The channel as the receive routine leaves it.
+    // The channel as the receive routine leaves it: a running frame; an
+    // idle one, which ends the row's run once the device has reported it
+    // running (or once it was stopped).
     void running(float cap, float energy)
     {
         Running[0][0] = true;
-        p().set_RunEnable(false);
-        p().set_StopEnable(true);
         chan(0, 0).Cap = cap;
         chan(0, 0).Energy = energy;
     }
     void idle()
     {
+        ChannelState &c = chan(0, 0);
+        if (Running[0][0] || c.Run == RunPhase::Stopped)
+            c.Run = RunPhase::None;
         Running[0][0] = false;
-        p().set_RunEnable(true);
-        p().set_StopEnable(false);
     }
     void tick() { Q_EMIT p().StepTmrOn(); }
     std::string startCmd() { return next().substr(0, 5); }
@@ -129,7 +130,7 @@ TEST_F(StepRun, ARowThatDoesNotStartIsGivenUpAfterTheFourthRepeat)
     tick();
     EXPECT_EQ(startCmd(), "FA 01");
     for (int i = 0; i < 4; ++i) {
-        idle();  // the device's idle frames show the panel idle again
+        idle();  // the device's idle frames: it has not taken the start
         tick();  // started again
         EXPECT_EQ(startCmd(), "FA 01") << i;
     }
@@ -137,16 +138,16 @@ TEST_F(StepRun, ARowThatDoesNotStartIsGivenUpAfterTheFourthRepeat)
     EXPECT_EQ(next(300), "");
     idle();
     tick();
-    EXPECT_EQ(startCmd(), "FA 11");
+    EXPECT_EQ(startCmd(), "FA 11"); // in place of the start row 1 never got
     EXPECT_EQ(row(2).substr(0, 8), "1-2|D-CV");
-    // While the Run button stays disabled the engine waits.
-    p().set_RunEnable(false);
+    // While the row's test runs (no time limit) the engine waits.
+    running(0.1f, 0.4f);
     for (int i = 0; i < 6; ++i)
         tick();
     EXPECT_EQ(next(300), "");
     EXPECT_TRUE(dev(0).StepOn);
 
-    // Stop by the user with the channel idle: no stop frame.
+    // Stop by the user once the device has ended the row: no stop frame.
     idle();
     Q_EMIT p().StepTestClick();
     EXPECT_EQ(next(300), "");

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <cerrno>
 #include <condition_variable>
@@ -231,7 +233,10 @@ TEST_F(TakeOver, ContinuesOnlyTheRunningTestsOwnLog)
             EXPECT_EQ(keptLogs(name), QStringList{kept});
             EXPECT_EQ(home.read(kept), log);
             // Which log it is by its time; where it went in the line's tip.
-            EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("hh:mm")).toStdString() + " kept");
+            EXPECT_EQ(info(0, 5), " Device1: Log " + test::shownLogTime(written) + " kept");
+            if (c.ago > 2 * 86400) { // days ago: the day is named
+                EXPECT_EQ(info(0, 5), " Device1: Log " + written.toString(QStringLiteral("MM-dd hh:mm")).toStdString() + " kept");
+            }
             EXPECT_EQ(w->lstInfo(0).item(5)->toolTip(),
                       "The device runs another test than the log records; kept as " + home.file(kept));
             EXPECT_TRUE(now.startsWith("-----------QX Tester Software------------\r\n"));
@@ -727,6 +732,10 @@ TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
         {"a count below its end's readings", Header + Settings + far + Settings + last, 20, false, false},
         // Only the whole log tells its settings were other ones.
         {"other settings before its end", Header + Other + far + last, farMilliAh + 1, true, false},
+        // The device began again from 0 at a Continue near the log's end: its
+        // count holds only what came since the carried record (about 3 mAh
+        // for the 20 s away at 1.00 A), far below the tail's readings.
+        {"a carried record near its end", Header + Settings + far + "Carried:0.2700000\r\n" + last, 5, true, true},
     };
     const QString name = QString::fromLatin1(LogName);
     for (const Case &c : cases) {
@@ -750,14 +759,14 @@ TEST_F(TakeOver, ALogWhoseEndShowsAnotherTestIsKeptUnread)
     }
 }
 
-TEST_F(TakeOver, AStartOrContinueWhileItsLogIsReadCallsTheTakeOverOff)
+TEST_F(TakeOver, AStartOrContinueWhileItsLogIsReadLeavesItsRunAlone)
 {
     // Channel 1 of a two-channel device ("QM-13") runs a test whose log is
-    // read for its take-over. The panel's Start and Continue, enabled for
-    // channel 2 (idle), stay enabled when "All Channel" is chosen, and act
-    // on channel 1 too: a Start begins its test anew, a Continue reads the
-    // log itself. Either way the take-over is called off: no run is
-    // resumed a second time when the read would have ended.
+    // read for its take-over; channel 2 is idle. With "All Channel" the
+    // panel offers Start and Continue (for channel 2) and Stop (for channel
+    // 1). Start and Continue act on channel 2 alone: channel 1's take-over
+    // goes on, and its run resumes once, with one Continue, when its log
+    // is read.
     const QString name = QStringLiteral("qx-QM-13-COM3-1-1.bak");
     QByteArray header = Header;
     header.replace("Device:QM-16", "Device:QM-13");
@@ -770,39 +779,126 @@ TEST_F(TakeOver, AStartOrContinueWhileItsLogIsReadCallsTheTakeOverOff)
         connect();
         ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
         DevCtrl &p = w->DevCtrl(0);
-        p.findChild<QRadioButton *>(QStringLiteral("optChn1"))->click(); // "Chn2"
-        ASSERT_TRUE(waitFor([&] { return p.RunEnable() && p.ContEnable(); }));
         p.findChild<QRadioButton *>(QStringLiteral("optChn2"))->click(); // "All Channel"
-        // The read goes on as the button is clicked (its end comes after).
-        gate.open();
+        ASSERT_TRUE(waitFor([&] { return p.RunEnable() && p.ContEnable() && p.StopEnable(); }));
+        sim->clearCommands();
         if (start) {
-            p.set_tSval(0, QStringLiteral("0.50"));
-            p.set_tSlmt(0, QStringLiteral("2.80"));
+            p.set_tSval(1, QStringLiteral("0.50"));
+            p.set_tSlmt(1, QStringLiteral("2.80"));
             button(0, "cmdRun2S")->click();
         } else {
             button(0, "cmdCont2S")->click();
         }
-        EXPECT_NE(info(0, 5), " Channel1: Reading its log");
-        // Ten more reports: the read, had it gone on, has ended.
+        EXPECT_EQ(info(0, 5), " Channel1: Reading its log");
+        gate.open();
+        ASSERT_TRUE(waitFor([&] { return info(0, 5).empty() && !w->readingRunLog(0); }));
+        // Ten more reports: whatever the read's end does has been done.
         ASSERT_TRUE(sim->waitFramesSent(10, 20000));
         QCoreApplication::processEvents();
-        EXPECT_EQ(gate.began(), 1);
         const QStringList sent = startFrames();
-        if (start) {
-            // The new run's own log, from its first seconds, and no Continue.
-            EXPECT_TRUE(fileLines(name).contains(QStringLiteral("Settings:0,500,2800,0"))) << fileLines(name).join('|').toStdString();
-            EXPECT_LE(dataLines(name).value(0).section(QLatin1Char('\t'), 0, 0).toInt(), 2);
-            EXPECT_EQ(sent.filter(QStringLiteral("op 8")).size(), 0) << sent.join(' ').toStdString();
-            EXPECT_EQ(keptLogs(name).filter(QStringLiteral("-1-1-")).size(), 1);
-        } else {
-            // One Continue for channel 1, its log going on from its last line.
-            EXPECT_EQ(sent.filter(QStringLiteral("op 8")).size(), 1) << sent.join(' ').toStdString();
-            EXPECT_TRUE(home.read(name).startsWith(log));
-            EXPECT_GE(dataLines(name).value(2).section(QLatin1Char('\t'), 0, 0).toInt(), 36);
-        }
+        // Channel 1: one Continue (command byte 8), its log going on from its
+        // last line; never a start.
+        EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^op 8 "))).size(), 1) << sent.join(' ').toStdString();
+        EXPECT_TRUE(home.read(name).startsWith(log));
+        EXPECT_GE(dataLines(name).value(2).section(QLatin1Char('\t'), 0, 0).toInt(), 36);
+        EXPECT_TRUE(sim->channel(0).running);
+        // Channel 2: started with its boxes' settings; a Continue without a
+        // log of its own sends nothing.
+        EXPECT_EQ(sim->channel(1).running, start);
+        EXPECT_EQ(sent.filter(QStringLiteral("op 1")).size(), start ? 1 : 0) << sent.join(' ').toStdString();
+        EXPECT_TRUE(keptLogs(name).filter(QStringLiteral("-1-1-")).isEmpty()) << keptLogs(name).join(' ').toStdString();
+        ui.msgAnswers = {MrOk};
         leave();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
         QFile::remove(home.file(name));
         for (const QString &k : keptLogs(name))
             QFile::remove(home.file(k));
+    }
+}
+
+TEST_F(TakeOver, ATakeOverReadingItsLogIsARunForStopDisconnectAndExit)
+{
+    // The log of the running test is read whole (held back meanwhile) when
+    // the user stops it, disconnects or closes the program: asked "Stop
+    // running?" as any run going on. OK stops the device's test and ends
+    // the run with its records once the log is read; Cancel leaves the
+    // test running and the log as it was. The line that said the log was
+    // being read goes whichever way the read ends.
+    const struct Case {
+        const char *what;
+        const char *how; // "stop", "disconnect" or "exit"
+        int answer;      // to "Stop running?"
+    } cases[] = {
+        {"Stop", "stop", 0},
+        {"Disconn, OK", "disconnect", MrOk},
+        {"Disconn, Cancel", "disconnect", MrCancel},
+        {"Exit, OK", "exit", MrOk},
+        {"Exit, Cancel", "exit", MrCancel},
+    };
+    const QString name = QString::fromLatin1(LogName);
+    const QByteArray log = Header + Settings + Lines;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAgo(name, log, 20);
+        startRunning({21, 105, 100, 300, 15});
+        LoadGate gate;
+        connect();
+        ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
+        EXPECT_EQ(info(0, 5), " Device1: Reading its log");
+        EXPECT_TRUE(w->DevCtrl(0).StopEnable());
+        sim->clearCommands();
+        const bool stops = c.answer != MrCancel;
+        // The read may end now: its result reaches the program only through
+        // its event loop, which runs once the click below has acted.
+        gate.open();
+        if (QLatin1String(c.how) == QLatin1String("stop")) {
+            button(0, "cmdStop")->click();
+            EXPECT_FALSE(w->DevCtrl(0).StopEnable());
+            ASSERT_TRUE(waitFor([&] { return dataFiles().size() == 1; }));
+            EXPECT_TRUE(ui.msgs.empty());
+        } else {
+            ui.msgAnswers = {c.answer};
+            if (QLatin1String(c.how) == QLatin1String("exit")) {
+                ui.msgAnswers.push_front(MrOk); // "Close software?"
+                EXPECT_TRUE(w->close());
+                EXPECT_EQ(ui.msgTexts(), (QStringList{"Close software?", "Stop running?"}));
+                w = nullptr;
+            } else {
+                clickConnect();
+                EXPECT_FALSE(connected());
+                EXPECT_EQ(ui.msgTexts(), QStringList{"Stop running?"});
+                EXPECT_EQ(info(0, 5), "") << "the line of a read that ended";
+            }
+        }
+        const QStringList sent = startFrames();
+        EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString(); // no Continue after a stop
+        if (stops) {
+            ASSERT_TRUE(waitFor([&] { return !sim->channel(0).running; }));
+            EXPECT_EQ(sim->channel(0).endReason, "stop");
+            const QStringList lines = fileLines(name);
+            ASSERT_EQ(dataFiles().size(), 1) << lines.join('|').toStdString();
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_TRUE(lines[lines.size() - 2].startsWith(QLatin1String("End:"))) << lines.join('|').toStdString();
+            EXPECT_EQ(lines.last(), "Saved:" + dataFiles()[0]);
+            EXPECT_TRUE(home.read(name).startsWith(log));
+            // The run's points: the log's readings first.
+            const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
+            EXPECT_TRUE(result.contains(QStringLiteral("1,1.00,3.960"))) << result.join('|').toStdString();
+        } else {
+            EXPECT_TRUE(sim->channel(0).running);
+            EXPECT_EQ(home.read(name), log);
+            EXPECT_TRUE(dataFiles().isEmpty());
+        }
+        if (w && connected()) {
+            leave();
+        } else {
+            if (!w)
+                frmMainForm().unload();
+            clock.stop();
+            closeDevices();
+        }
+        ui.msgs.clear();
+        QDir(home.file(QStringLiteral("Data"))).removeRecursively();
+        QFile::remove(home.file(name));
     }
 }

@@ -116,6 +116,7 @@ TEST_F(UserStop, AStopAtDisconnectOrExitEndsTheTestWithItsRecords)
             EXPECT_TRUE(w->menuSaveData->isEnabled());
             ui.fileAnswers = {home.file(QStringLiteral("mine.csv")), home.file(QStringLiteral("mine.csv"))};
             w->menuSaveData->trigger();
+            w->finishSaves();
             const QStringList mine = fileLines(QStringLiteral("mine.csv"));
             EXPECT_EQ(field(mine, QStringLiteral("Capacity:"), QStringLiteral("mAh")), endMilliAh);
             if (!result.isEmpty()) {
@@ -124,6 +125,7 @@ TEST_F(UserStop, AStopAtDisconnectOrExitEndsTheTestWithItsRecords)
             }
             ui.fileAnswers = {home.file(QStringLiteral("mine2.csv")), home.file(QStringLiteral("mine2.csv"))};
             w->tlbSys_ButtonClick(QStringLiteral("savedat"));
+            w->finishSaves();
             EXPECT_EQ(fileLines(QStringLiteral("mine2.csv")), mine);
         } else {
             restart();

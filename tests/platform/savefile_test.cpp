@@ -4,7 +4,8 @@
 // held open; a held file followed through what others do to it (moved
 // aside, it keeps its lines and the later ones go under its name) and its
 // lines kept through a kill; new files take the first free name, also where
-// the file system can neither rename without replacing nor link.
+// the file system can neither rename without replacing nor link; a file
+// streamed piece by piece is as whole or nothing as one given whole.
 #include "common/Files.h"
 #include "common/FullDisk.h"
 
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include <sys/wait.h>
@@ -376,4 +378,91 @@ TEST_F(SaveDoor, AFileKeptAsideTakesTheFirstFreeNameAndIsNeverLost)
     EXPECT_EQ(reason.toStdString(), "Permission denied");
     EXPECT_EQ(entries(), QStringList{"run.bak"});
     EXPECT_EQ(readFile(file(QStringLiteral("run.bak"))), earlier);
+}
+
+// A file made piece by piece: 50 lines of 100 bytes, one write each.
+struct Pieces {
+    int failAfter = -1;    // the producer gives up after this many pieces (with a reason)
+    bool throwAfter = false; // ... by throwing instead
+    int offered = 0;       // pieces offered to the sink
+    bool operator()(savefile::Sink &out, QString *reason)
+    {
+        for (int i = 0; i < 50; ++i) {
+            if (i == failAfter) {
+                if (throwAfter)
+                    throw std::runtime_error("the points went away");
+                *reason = "the points changed";
+                return false;
+            }
+            ++offered;
+            if (!out.write(line(i)))
+                return false;
+        }
+        return true;
+    }
+    static QByteArray line(int i) { return QByteArray::number(i).rightJustified(98, '.') + "\r\n"; }
+    static QByteArray whole()
+    {
+        QByteArray all;
+        for (int i = 0; i < 50; ++i)
+            all += line(i);
+        return all;
+    }
+};
+
+TEST_F(SaveDoor, AStreamedSaveIsWholeOrNothing)
+{
+    for (const auto &way : SaveWays) {
+        SCOPED_TRACE(way.way);
+        const CallsMissing missing(way.missing);
+        QTemporaryDir d;
+        const auto at = [&](const char *name) { return d.filePath(name); };
+        const auto all = [&] { return QDir(d.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+        {
+            QFile f(at("a.csv"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+        }
+        // The disk fills in the middle of the stream: the producer hears it
+        // at the write that meets it, the earlier file stays, nothing new
+        // appears, and the reason is the system's.
+        QString why;
+        Pieces p;
+        {
+            FullDisk full(2050);
+            ASSERT_TRUE(full.ok());
+            EXPECT_FALSE(savefile::replace(at("a.csv"), std::ref(p), &why));
+        }
+        EXPECT_EQ(why, "File too large");
+        EXPECT_EQ(p.offered, 21) << "the write past 2050 bytes failed, and the producer stopped there";
+        Pieces q;
+        QString made = "?";
+        {
+            FullDisk full(2050);
+            made = savefile::createNew(at("b.csv"), std::ref(q), &why);
+        }
+        EXPECT_EQ(made, "");
+        EXPECT_EQ(why, "File too large");
+        EXPECT_EQ(readFile(at("a.csv")), earlier);
+        EXPECT_EQ(all(), QStringList{"a.csv"});
+
+        // The producer's own failure, told or thrown, fails the save as whole.
+        for (const bool thrown : {false, true}) {
+            Pieces r{20, thrown};
+            EXPECT_FALSE(savefile::replace(at("a.csv"), std::ref(r), &why));
+            EXPECT_EQ(why, thrown ? "the points went away" : "the points changed");
+            Pieces s{20, thrown};
+            EXPECT_EQ(savefile::createNew(at("b.csv"), std::ref(s), &why), "");
+            EXPECT_EQ(why, thrown ? "the points went away" : "the points changed");
+        }
+        EXPECT_EQ(readFile(at("a.csv")), earlier);
+        EXPECT_EQ(all(), QStringList{"a.csv"});
+
+        // With room, every piece in order; a taken name is not replaced.
+        EXPECT_TRUE(savefile::replace(at("a.csv"), Pieces{}, &why));
+        EXPECT_EQ(readFile(at("a.csv")), Pieces::whole());
+        EXPECT_EQ(savefile::createNew(at("a.csv"), Pieces{}, &why), at("a-2.csv"));
+        EXPECT_EQ(readFile(at("a-2.csv")), Pieces::whole());
+        EXPECT_EQ(all(), QStringList({"a-2.csv", "a.csv"}));
+    }
 }

@@ -1,7 +1,9 @@
-// The run-log file: header and data lines as written, appending after a
-// torn last line (also one left by someone else while the writer holds the
-// file open), a new run's header under a writer that holds the old file,
-// a log moved aside while held, and reading back every well-formed line.
+// The run-log file: header, data lines and records as written, appending
+// after a torn last line (also one left by someone else while the writer
+// holds the file open), a new run's header under a writer that holds the
+// old file, a log moved aside while held, and what a log's end says of its
+// run. Reading a whole log back is the program's loadRunLog
+// (tests/mainwin/runlogread_test.cpp).
 #include "common/TempHome.h"
 #include "services/RunLog.h"
 #include "platform/QxError.h"
@@ -141,95 +143,8 @@ TEST_F(RunLogFile, ALogMovedAsideKeepsItsLinesAndTheRunGoesOnUnderItsName)
     EXPECT_EQ(bytes(), Header + "Settings:0,150,300,0\r\n3\t01.50\t12.260\r\n");
 }
 
-TEST_F(RunLogFile, ReadingTakesEveryWellFormedLine)
+TEST_F(RunLogFile, TheProgramsRecordsAsWritten)
 {
-    write(Header + "1\t01.50\t12.340\r\n"
-                   "\r\n"
-                   "2\t01.50\t12.300\n"       // LF alone
-                   "3\t01.5\r\n"              // a field missing
-                   "4\t01.50\t12.2x0\r\n"     // not a number
-                   "5\t01.49\t12.250\t3\r\n"  // a fourth field, without a temperature column
-                   "6\t01.49\t12.240\r\n"
-                   "7\t01.4");                // torn
-    const auto c = runlog::read(path());
-    ASSERT_TRUE(c);
-    EXPECT_EQ(c->model.value().toStdString(), "QM-01");
-    EXPECT_EQ(c->mode.value().toStdString(), "D-CC  1.50A  3.00V");
-    EXPECT_EQ(c->beginVolt.value().toStdString(), "12.60V");
-    ASSERT_EQ(c->points.size(), 3u);
-    const int secs[] = {1, 2, 6};
-    const double vols[] = {12.34, 12.30, 12.24};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(c->points[i].t, secs[i]);
-        EXPECT_DOUBLE_EQ(c->points[i].vol, vols[i]);
-    }
-    EXPECT_DOUBLE_EQ(c->points[2].cur, 1.49);
-    EXPECT_EQ(c->skipped, (std::vector<int>{10, 11, 12, 14}));
-}
-
-TEST_F(RunLogFile, TemperatureColumnAndHeaderValues)
-{
-    // With a temperature column every data line has four fields.
-    write("Device:Q\r\n"               // 8 characters: no model
-          "Mode:D\r\n"                 // 6 characters: no mode
-          "Begin Volt:1\r\n"           // 12 characters: no begin voltage
-          "Time(S)\tCur(A)\tVol(V)\tTemp(C)\r\n"
-          "10\t00.50\t3.700\t25.0\r\n"
-          "11\t00.50\t3.690\r\n"       // three fields: glued or cut
-          "12\t00.50\t3.680\t25.1\r\n");
-    const auto c = runlog::read(path());
-    ASSERT_TRUE(c);
-    EXPECT_FALSE(c->model);
-    EXPECT_FALSE(c->mode);
-    EXPECT_FALSE(c->beginVolt);
-    ASSERT_EQ(c->points.size(), 2u);
-    EXPECT_EQ(c->points[1].t, 12);
-    EXPECT_EQ(c->skipped, std::vector<int>{6});
-
-    write("Device:QM\r\nMode:D-\r\nBegin Volt:1V\r\n");
-    const auto d = runlog::read(path());
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->model.value().toStdString(), "QM");
-    EXPECT_EQ(d->mode.value().toStdString(), "D-");
-    EXPECT_EQ(d->beginVolt.value().toStdString(), "1V");
-    EXPECT_TRUE(d->points.empty());
-    EXPECT_TRUE(d->skipped.empty());
-
-    EXPECT_FALSE(runlog::read(home.file(QStringLiteral("none.bak"))));
-}
-
-TEST_F(RunLogFile, TheProgramsRecordsAreReadBackAndLeaveTheDataAsItIs)
-{
-    write(Header + "Settings:0,150,300,0\r\n"
-                   "1\t01.50\t12.340\r\n"
-                   "Carried:0.0107000\r\n"
-                   "2\t01.50\t12.300\r\n"
-                   "Settings:0,100,300,0\r\n"
-                   "Settings:0,1x0,300\r\n" // malformed: passed over
-                   "End:2,0.0009000\r\n"
-                   "Saved:2024-3-5-9-7-3-QM-01-1-1.csv\r\n");
-    std::optional<runlog::Contents> c = runlog::read(path());
-    ASSERT_TRUE(c);
-    ASSERT_EQ(c->points.size(), 2u);
-    EXPECT_TRUE(c->skipped.empty());
-    ASSERT_TRUE(c->settings);
-    EXPECT_EQ(*c->settings, (RunSettings{0, 100, 300, 0}));
-    EXPECT_DOUBLE_EQ(c->carried, 0.0107);
-    EXPECT_TRUE(c->ended);
-    // The device's count at the end, not the lines' 1.5 A for two seconds.
-    EXPECT_DOUBLE_EQ(runlog::charge(*c), 0.0009);
-
-    // A line after the end record: the run went on (a Continue), its charge
-    // from the end's count on.
-    append(QStringLiteral("3\t01.50\t12.280"));
-    c = runlog::read(path());
-    ASSERT_TRUE(c);
-    EXPECT_FALSE(c->ended);
-    EXPECT_NEAR(runlog::charge(*c), 0.0009 + 1.5 / 3600, 1e-12);
-    // Without an end record: the lines' charge from second 0.
-    write(Header + "1\t01.50\t12.340\r\n2\t01.50\t12.300\r\n");
-    EXPECT_NEAR(runlog::charge(*runlog::read(path())), 3.0 / 3600, 1e-12);
-    // As written.
     EXPECT_EQ(runlog::settingsRecord({2, 1000, 400, 5}).toStdString(), "Settings:2,1000,400,5");
     EXPECT_EQ(runlog::carriedRecord(0.0107).toStdString(), "Carried:0.0107000");
     EXPECT_EQ(runlog::endRecord(36, 0.01).toStdString(), "End:36,0.0100000");

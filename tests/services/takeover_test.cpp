@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace qx;
@@ -55,16 +56,19 @@ TEST(TakeOverRules, ALogIsTheRunningTestsOwnOnlyWhenEveryRuleHolds)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        runlog::Contents log;
+        // What the whole log's reading gives: its readings at seconds 1 and
+        // 36, their 10 mAh less what was carried (at least 0) counted since
+        // the device began.
+        runlog::Summary log;
         if (c.points)
-            log.points = {{1, 1.0, 3.96}, {36, 1.0, 3.95}};
+            log.readings = 2;
         log.ended = c.ended;
         if (c.settingsRecord)
             log.settings = logged;
-        log.carried = c.carried;
+        log.since = c.points ? std::max(0.0, 0.010 - c.carried) : 0.0;
         takeover::Facts f;
         if (c.log)
-            f.log = runlog::summary(log);
+            f.log = log;
         f.usbTester = c.usb;
         f.device = c.device;
         f.count = c.count;

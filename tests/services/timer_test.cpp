@@ -1,8 +1,8 @@
 // Seconds counters: a run's seconds read from the program's clock, so that
 // time the program spends held back (stopped, busy, a machine asleep) is
-// counted, and a reading is placed at the second it was taken; TickOn /
-// TickOff and TickStart / TickStop run and stand a channel's TestSecs and
-// TotalSecs.
+// counted, and a reading is placed at the second it was taken; RunTestSecs
+// / StandTestSecs and RunCurveSecs / StandCurveSecs run and stand a
+// channel's TestSecs and TotalSecs.
 #include "common/HeldClock.h"
 #include "common/ShortSecond.h"
 #include "services/SecondsCounter.h"
@@ -119,21 +119,21 @@ TEST_F(SecondsCounters, EachChannelsCountersRunAndStandOnTheirOwn)
 {
     TestSecs[2][1].store(5);
     TotalSecs[2][1].store(9);
-    Timer::TickOn(2, 1);
+    Timer::RunTestSecs(2, 1);
     pass(2);
     EXPECT_EQ(TestSecs[2][1].load(), 7);
     EXPECT_EQ(TotalSecs[2][1].load(), 9) << "the curve's seconds stand";
-    Timer::TickStart(2, 1);
-    Timer::TickOn(2, 1); // a second start keeps counting as it was
+    Timer::RunCurveSecs(2, 1);
+    Timer::RunTestSecs(2, 1); // a second start keeps counting as it was
     pass(3);
     EXPECT_EQ(TestSecs[2][1].load(), 10);
     EXPECT_EQ(TotalSecs[2][1].load(), 12);
-    Timer::TickOff(2, 1);
+    Timer::StandTestSecs(2, 1);
     pass(4);
     EXPECT_EQ(TestSecs[2][1].load(), 10);
     EXPECT_EQ(TotalSecs[2][1].load(), 16);
-    Timer::TickStop(2, 1);
-    Timer::TickStop(2, 1); // standing already: nothing
+    Timer::StandCurveSecs(2, 1);
+    Timer::StandCurveSecs(2, 1); // standing already: nothing
     pass(1);
     EXPECT_EQ(TotalSecs[2][1].load(), 16);
     // No other channel counted.

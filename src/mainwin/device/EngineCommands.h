@@ -5,7 +5,11 @@
 
 namespace qx::engine {
 
-inline bool runCommand(frmMain &w, int Index, int chn) { return w.DevCtrl_RunClick(Index, chn); }
+// again: a start repeated because the device has not taken the last one.
+inline bool runCommand(frmMain &w, int Index, int chn, bool again = false)
+{
+    return w.DevCtrl_RunClick(Index, chn, again);
+}
 
 inline bool stopCommand(frmMain &w, int Index, int chn) { return w.DevCtrl_StopClick(Index, chn); }
 

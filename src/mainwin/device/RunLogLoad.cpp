@@ -108,8 +108,10 @@ std::optional<LoadedRun> loadRunLog(const QString &path, int currentDecimals, co
     r.summary.ended = r.facts.ended;
     r.summary.settings = r.facts.settings;
     r.summary.since = std::max(0.0, r.charge - r.facts.carried);
-    for (curves::PointStore &s : r.curves)
-        s.shrink_to_fit();
+    for (size_t k = 0; k < r.curves.size(); ++k) {
+        r.curves[k].shrink_to_fit();
+        r.summaries[k] = curves::summarisePoints(r.curves[k]);
+    }
     return r;
 }
 

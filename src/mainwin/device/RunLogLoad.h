@@ -3,8 +3,10 @@
 // points of its five curves (voltage, current, the third value, capacity
 // and energy, each as adding the reading on its own would round it), built
 // line by line as the file is read in blocks, so that the memory it takes
-// follows the points kept, never the file's text. RunLogLoad reads one on
-// a thread of its own and hands the result to the user-interface thread.
+// follows the points kept, never the file's text, with what the chart keeps
+// beside them. RunLogLoad reads one on a thread of its own and hands the
+// result to the user-interface thread.
+#include "curves/CurveGraphData.h"
 #include "curves/PointStore.h"
 #include "services/RunLog.h"
 
@@ -25,6 +27,9 @@ struct LoadedRun {
     runlog::Summary summary;  // of the whole log
     double charge = 0;        // runlog::charge of the whole log
     std::array<curves::PointStore, 5> curves; // by curves::Curve
+    // What the chart keeps beside each curve's points (the rising check,
+    // the block summaries), made here so the chart takes them as they are.
+    std::array<curves::PointFacts, 5> summaries;
     size_t readings = 0;
     runlog::Point last;       // the last reading
     float volSum = 0;         // of the readings' voltages, as the chart adds them up

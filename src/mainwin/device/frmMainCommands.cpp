@@ -1,6 +1,8 @@
-// The panel's commands on a channel's test: Run, Set, Stop, and a new mode.
-// None waits for the device: only the receive routine learns from its
-// frames whether a channel runs, and counts and ends its test.
+// What the panel's commands on a channel's test do once the run phase lets
+// them (frmMainRunPhase.cpp): the beginning of a run, the start or
+// Continue frame and what it means for the frames read after it, Set, and a
+// new mode. None waits for the device: only the receive routine learns from
+// its frames whether a channel runs, and counts and ends its test.
 #include "mainwin/frmMain.h"
 
 #include "curves/CurveGraph.h"
@@ -17,23 +19,12 @@
 #include "platform/Grid.h"
 #include "platform/Numbers.h"
 #include "platform/QxError.h"
+#include "platform/Clock.h"
+
+#include <algorithm>
 
 using qx::curves::Curve;
 using qx::curves::curveSlot;
-
-bool frmMain::DevCtrl_RunClick(int Index, int chn)
-{
-    using namespace qx;
-    // The start frame goes first: a start that cannot be built or sent
-    // leaves the panel, the chart, the counters and the run log as they are.
-    if (!sendRunCommand(Index, chn, Frames::OpStart))
-        return false;
-    // The test begins anew: a take-over of the one before, still reading
-    // its log, is called off with the frames it held.
-    cancelRunLoad(Index, chn);
-    beginRun(Index, chn, DevCtrl(Index).tVol(chn));
-    return true;
-}
 
 void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAnyLog)
 {
@@ -84,10 +75,15 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     // The device counts its test from the start frame, which has just gone
     // out: so do the run's seconds, and a fresh run's curve.
     TestSecs[Index][chn].store(0);
-    Timer::TickOn(Index, chn);
-    Timer::TickStart(Index, chn);
+    Timer::RunTestSecs(Index, chn);
+    Timer::RunCurveSecs(Index, chn);
     resetRun(c);
     c.Run = RunPhase::Live;
+    // Not running until the device says so: a frame of the test before
+    // (its end, read late) ends nothing of this run.
+    Running[Index][chn] = false;
+    if (!d.Chained)
+        c.RowOfPoints.clear();
 
     g.set_YStep(false);
     if (g.Large())
@@ -95,7 +91,7 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     g.set_Size(false);
     RunStartPt[Index][chn] = g.DpCnt(curveSlot(chn, Curve::Current));
 
-    SetRunState(false, Index);
+    SetRunState(Index);
     AdjButtonsFor(Index, false);
 
     // A begin voltage marks the run as started by this program.
@@ -108,30 +104,47 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     WriteRunLogHeader(Index, chn, keepAnyLog);
 }
 
-bool frmMain::sendRunCommand(int Index, int chn, int op)
+bool frmMain::sendRunCommand(int Index, int chn, int op, bool newTest)
 {
     // Frames waiting as the command goes out were sent before the device
     // could answer it; what comes after may be its answer (taken at once:
     // a device may answer within a few milliseconds).
-    const int64_t waiting = qx::PortHandle[Index] != 0 ? qx::COMM::InputWaiting(qx::PortHandle[Index]) : 0;
+    const int32_t h = qx::PortHandle[Index];
+    const int64_t waiting = h != 0 ? qx::COMM::InputWaiting(h) : 0;
     if (!SendStart(Index, chn, op))
         return false;
-    link_.at(size_t(Index)).staleBytes = waiting;
-    answersFromNow(Index);
+    LinkWatch &w = link_.at(size_t(Index));
+    if (newTest)
+        w.staleBytes.at(size_t(chn)) = waiting;
+    // They keep the time before it; what is read after them came after it
+    // (a reading of the run is never placed before its start).
+    const int64_t now = qx::clockMs();
+    w.waitingAtCommand = waiting;
+    w.beforeCommandMs = w.lastReadMs;
+    w.commandMs = now;
+    w.lastReadMs = std::max(w.lastReadMs, now);
     return true;
 }
 
-void frmMain::awaitAnswer(int Index, int chn)
+void frmMain::markStale(int Index, int chn)
+{
+    const int32_t h = qx::PortHandle[Index];
+    link_.at(size_t(Index)).staleBytes.at(size_t(chn)) = h != 0 ? qx::COMM::InputWaiting(h) : 0;
+}
+
+void frmMain::awaitContinueAnswer(int Index, int chn)
 {
     qx::ChannelState &c = qx::chan(Index, chn);
-    c.AnswerPending = true;
-    c.IdleSinceCommand = 0;
+    c.ContinueAsked = true;
+    c.IdleSinceContinue = 0;
 }
 
 void frmMain::runClicked(int Index, int chn)
 {
     using namespace qx;
-    if (DevCtrl_RunClick(Index, chn))
+    // A channel whose run goes on is left alone ("All Channel" starts the
+    // other).
+    if (runGoesOn(Index, chn) || DevCtrl_RunClick(Index, chn))
         return;
     // A start frame that cannot be built from the setting boxes is told as
     // the boxes' own checks tell a value they refuse.
@@ -150,19 +163,6 @@ void frmMain::DevCtrl_SetClick(int Index, int chn)
 {
     SendStart(Index, chn, qx::Frames::OpAdjust);
     qx::chan(Index, chn).SetRefresh = 1;
-}
-
-bool frmMain::DevCtrl_StopClick(int Index, int chn)
-{
-    const bool sent = SendStop(Index, chn);
-    // The run waits for the device's end frame; Disconnect and Exit end it
-    // should the link end first.
-    qx::ChannelState &c = qx::chan(Index, chn);
-    if (sent && c.Run == qx::RunPhase::Live)
-        c.Run = qx::RunPhase::Stopped;
-    SetRunState(true, Index);
-    AdjButtonsFor(Index, true);
-    return sent;
 }
 
 void frmMain::DevCtrl_ModeClick(int Index)

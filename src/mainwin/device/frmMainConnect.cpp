@@ -19,7 +19,6 @@
 #include "platform/UiServices.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QTimer>
 #include <exception>
 
@@ -100,11 +99,15 @@ void frmMain::startLink(int Index)
     d.RxPos = 0;
     w.sinceFrame.invalidate();
     w.silent = false;
-    w.staleBytes = 0;
+    w.staleBytes = {};
     w.frameStale = false;
     w.lastReadMs = 0;
+    w.waitingAtCommand = 0;
+    w.beforeCommandMs = 0;
+    w.commandMs = 0;
+    w.sleptAtRead = 0;
     w.logLooked = {};
-    cancelRunLoads(Index);
+    callOffReads(Index);
     tmrComm(Index).start(PortHandle[Index]);
     for (int c = 0; c < 2; ++c) {
         ChannelState &s = chan(Index, c);
@@ -185,57 +188,6 @@ void frmMain::disconnectLink(int Index)
     }
 }
 
-frmMain::OpenRuns frmMain::openRuns(int Index)
-{
-    using namespace qx;
-    OpenRuns runs;
-    for (int c = 0; c < ChnSlots; ++c) {
-        // Channel 2 of a one-channel device has no run of its own.
-        if (c == 1 && !DevCtrl(Index).Dev2S())
-            continue;
-        const RunPhase phase = chan(Index, c).Run;
-        // A test the device reports running counts as well, before its
-        // take-over has begun a run of the program's.
-        runs.live.at(size_t(c)) = phase == RunPhase::Live || (phase == RunPhase::None && Running[Index][c]);
-        runs.stopped.at(size_t(c)) = phase == RunPhase::Stopped;
-    }
-    return runs;
-}
-
-bool frmMain::stopRunsForGood(int Index, const OpenRuns &runs, bool stopLive)
-{
-    using namespace qx;
-    std::array<bool, 2> stopped{};
-    for (int c = 0; c < ChnSlots; ++c) {
-        const bool user = runs.stopped.at(size_t(c));
-        if (!user && !(stopLive && runs.live.at(size_t(c))))
-            continue;
-        if (c == 1) {
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-        }
-        // The stop goes out (once more for a run the user stopped: its
-        // first may not have reached the device). No idle frame will say
-        // that the run ended: the run log says so at once (a program
-        // killed while the rest is done keeps it).
-        stopped.at(size_t(c)) = DevCtrl_StopClick(Index, c) || user;
-        if (stopped.at(size_t(c)))
-            recordRunEnd(Index, c);
-    }
-    // The user ended the tests: each ends here as the device's own end
-    // would end it (a frame that came between may have ended it already).
-    bool ended = false;
-    for (int c = 0; c < ChnSlots; ++c) {
-        if (!stopped.at(size_t(c)))
-            continue;
-        ended = true;
-        const ChannelState &s = chan(Index, c);
-        if (s.Run != RunPhase::None || Running[Index][c])
-            endRun(Index, c, s.RunVolText.isEmpty() ? DevCtrl(Index).tVol(c) : s.RunVolText);
-    }
-    return ended;
-}
-
 void frmMain::clearResultRows(int Index)
 {
     using namespace qx;
@@ -267,13 +219,23 @@ void frmMain::endLink(int Index, bool keepRows)
     ::DevCtrl &p = DevCtrl(Index);
     tmrComm(Index).stop();
     tmrConn(Index).stop();
-    // A take-over's run log no longer read: its frames go with the link.
-    cancelRunLoads(Index);
+    // A run log no longer read: a take-over's frames go with the link.
+    callOffReads(Index);
     // Nothing drives the device any more.
     endEngines(Index);
     for (int line = 1; line <= 4; ++line)
         set_lstInfoLine(Index, line, QString());
-
+    // A run still going on at the device is no longer followed (the next
+    // Connect takes it over): Save Data writes its points under the row it
+    // leaves.
+    for (int c = 0; c < ChnSlots; ++c) {
+        // (A take-over still reading has put nothing of its run on the
+        // curves yet.)
+        const RunPhase run = chan(Index, c).Run;
+        if (run == RunPhase::Live || run == RunPhase::Stopped)
+            keepRowOfPoints(Index, c);
+        chan(Index, c).Run = RunPhase::None;
+    }
     if (!keepRows)
         clearResultRows(Index);
 
@@ -286,14 +248,10 @@ void frmMain::endLink(int Index, bool keepRows)
         p.set_TmrCurveEnable(c, false);
         p.set_TmrShowEnable(c, false);
     }
-    Timer::TickOff(Index, 0);
-    Timer::TickOff(Index, 1);
-    Timer::TickStop(Index, 0);
-    Timer::TickStop(Index, 1);
-    // A run still going on at the device is no longer followed: the next
-    // Connect takes it over.
-    for (int c = 0; c < ChnSlots; ++c)
-        chan(Index, c).Run = RunPhase::None;
+    Timer::StandTestSecs(Index, 0);
+    Timer::StandTestSecs(Index, 1);
+    Timer::StandCurveSecs(Index, 0);
+    Timer::StandCurveSecs(Index, 1);
 
     // The no-device mode list and settings, as at start-up.
     clearPanel(Index);
@@ -328,8 +286,8 @@ void frmMain::releaseLink(int Index)
     });
     for (int c = 0; c < 2; ++c) {
         step([&] {
-            Timer::TickOff(Index, c);
-            Timer::TickStop(Index, c);
+            Timer::StandTestSecs(Index, c);
+            Timer::StandCurveSecs(Index, c);
         });
         step([&] {
             DevCtrl(Index).set_TmrCurveEnable(c, false);

@@ -17,6 +17,16 @@ void frmMain::connectLinkEvents(int n)
     connect(p, &::DevCtrl::RunClick, this, [this, p](int chn) { runClicked(p->Index(), chn); });
     connect(p, &::DevCtrl::SetClick, this, [this, p](int chn) { DevCtrl_SetClick(p->Index(), chn); });
     connect(p, &::DevCtrl::StopClick, this, [this, p](int chn) { DevCtrl_StopClick(p->Index(), chn); });
+    // The buttons address other channels now (once the device has sent a
+    // frame since Connect: before it the panel offers nothing).
+    connect(p, &::DevCtrl::ChnClick, this, [this, p] {
+        qx::guarded(QStringLiteral("ChnClick"), [&] {
+            if (!p->Conn() || !link_.at(size_t(p->Index())).sinceFrame.isValid())
+                return;
+            SetRunState(p->Index());
+            AdjButtonsCurDev();
+        });
+    });
     const auto onTick = [this, n](const char *name, void (frmMain::*handler)(int)) {
         return [this, n, name, handler] { qx::guarded(QLatin1String(name), [&] { (this->*handler)(n); }); };
     };

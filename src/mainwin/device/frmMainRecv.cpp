@@ -74,9 +74,16 @@ void frmMain::CommRecv(int Index)
     w.reading = true;
     const std::vector<uint8_t> bytes = readWaiting(h);
     const int64_t now = clockMs();
-    const int64_t from = w.lastReadMs;
+    // A machine that slept since the last read: the clock ran on over the
+    // sleep, and nothing was sent to the port then that is read now (the
+    // frames that wait came after the wake-up). The spread starts after it.
+    const int64_t slept = sleptMs();
+    int64_t from = w.lastReadMs;
+    if (from != 0)
+        from = std::min(now, from + std::max<int64_t>(0, slept - w.sleptAtRead));
     if (!bytes.empty()) {
         w.lastReadMs = now;
+        w.sleptAtRead = slept;
         RecvBytes(Index, bytes, from, now);
     }
     w.reading = false;
@@ -93,11 +100,6 @@ void frmMain::CommRecv(int Index)
         watch.rest(PortWatch::PollMs);
     watchSilence(Index);
 }
-void frmMain::answersFromNow(int Index)
-{
-    LinkWatch &w = link_.at(size_t(Index));
-    w.lastReadMs = std::max(w.lastReadMs, qx::clockMs());
-}
 
 void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromMs, int64_t toMs)
 {
@@ -111,14 +113,24 @@ void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromM
         if (fromMs == 0 || fromMs > toMs)
             fromMs = toMs;
         const auto total = int64_t(bytes.size());
+        // The bytes that waited in the port as the last Start or Continue
+        // went out were sent before it: they keep the time before it, and
+        // the rest are spread over the time after it.
+        const int64_t before = std::min(w.waitingAtCommand, total);
+        w.waitingAtCommand -= before;
+        const int64_t beforeFrom = w.beforeCommandMs != 0 ? std::min(w.beforeCommandMs, w.commandMs) : w.commandMs;
         int64_t k = 0;
         for (const uint8_t b : bytes) {
             ++k;
-            // A frame that ends among the bytes waiting when a Continue went
-            // out was sent before the device could answer it.
-            w.frameStale = w.staleBytes > 0;
-            if (w.frameStale)
-                --w.staleBytes;
+            // A frame that ends among the bytes waiting when its channel's
+            // last command went out was sent before the device could act
+            // on it.
+            std::array<bool, 2> stale{};
+            for (size_t c = 0; c < 2; ++c) {
+                stale[c] = w.staleBytes[c] > 0;
+                if (stale[c])
+                    --w.staleBytes[c];
+            }
             switch (takeRxByte(Index, b)) {
             case RxEvent::Start:
                 DevCtrl(Index).set_LedRecv(true);
@@ -126,10 +138,17 @@ void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromM
                     tmrRecv(Index).start();
                 break;
             case RxEvent::Frame: {
-                w.frameMs = fromMs + (toMs - fromMs) * k / total;
+                if (k <= before)
+                    w.frameMs = beforeFrom + (w.commandMs - beforeFrom) * k / before;
+                else
+                    w.frameMs = fromMs + (toMs - fromMs) * (k - before) / (total - before);
+                const Frames::DevBytes frame = frameBytes(d.RxBuf);
+                const int ch = frame[15] / 100; // below 2: the reader drops type bytes of 200 or more
+                w.frameStale = ch >= 0 && ch < 2 && stale[size_t(ch)];
                 // A device that is not identified ends the read.
-                const bool taken = takeFrame(Index, frameBytes(d.RxBuf));
+                const bool taken = takeFrame(Index, frame);
                 w.frameMs = 0;
+                w.frameStale = false;
                 if (!taken)
                     return;
                 // A frame's processing closed the link: the rest is not ours.
@@ -145,6 +164,7 @@ void frmMain::RecvBytes(int Index, std::span<const uint8_t> bytes, int64_t fromM
         }
     } catch (const std::exception &e) {
         w.frameMs = 0;
+        w.frameStale = false;
         ErrLog(QStringLiteral("ErrComm"), QString::fromUtf8(e.what()));
     }
 }
@@ -166,16 +186,14 @@ bool frmMain::takeFrame(int Index, const qx::Frames::DevBytes &b)
         menuAdj->setEnabled(true);
     if (tmrConn(Index).isActive() && !IdentifyModel(Index, ch, b))
         return false;
-    // A channel whose run log a take-over reads takes its frames after it.
-    if (holdFrame(Index, ch, b))
+    // A channel taken over waits for its log: its frames after it.
+    if (chan(Index, ch).Run == RunPhase::TakingOver) {
+        holdFrame(Index, ch, b);
         return true;
+    }
     if (b[0] / 100 == 1)
         ParamFrame(Index, ch, b);
     dataFrame(Index, ch, b);
-    // The frame that began such a take-over waits first.
-    if (ch >= 0 && ch < 2 && runLoads_.at(size_t(Index)).at(size_t(ch)).load &&
-        runLoads_.at(size_t(Index)).at(size_t(ch)).held.empty())
-        holdFrame(Index, ch, b);
     if (StopNotice) {
         const DeviceState &d = dev(Index);
         if (!d.Chained && !d.AutoBusy)
@@ -212,9 +230,8 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     // (at its cut-off): the idle frames sent after it say so; the one that
     // ends a continued test carries the device's count and its cut-off
     // voltage (a test ended at its start has counted nothing).
-    const bool waiting = !wasRunning && c.AnswerPending && !f.running();
+    const bool waiting = !wasRunning && c.Run == RunPhase::Live && c.ContinueAsked && !f.running();
     const bool fresh = waiting && !link_.at(size_t(Index)).frameStale;
-    const bool answered = fresh && continueAnswered(Index, chn);
     const bool usb = models::isUsbTester(T);
     // The frame that ends a test carries the run's capacity; when that
     // frame was lost, the next idle frame reads 0 and the last running
@@ -234,9 +251,13 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
         c.Cap = std::max(c.Cap, c.CapFloor);
         if (f.running() || f.capacity != 0)
             c.Counted = true;
-        if (fresh)
-            c.EndVolText = voltageReadout(Index, c.Vol);
     }
+    // The cut-off of a continued test the device ended at once: the
+    // voltage of the frame with its count, else of the first idle frame
+    // sent after the Continue (the one that ended it; the later ones read
+    // the cell at rest).
+    if (fresh && f.kind == 0 && ((counted && !usb) || c.EndVolText.isEmpty()))
+        c.EndVolText = voltageReadout(Index, c.Vol);
     c.Temp = !DevCtrl(Index).Dev2S() && !models::isUsbTester(T) ? float(f.temperature * 0.1) : 0.0f;
     if (models::isUsbTester(T)) {
         c.UsbDp = float(f.capacity * 0.001);
@@ -247,18 +268,11 @@ void frmMain::dataFrame(int Index, int chn, const qx::Frames::DevBytes &b)
     LinkWatch &w = link_.at(size_t(Index));
     if (!w.logLooked.at(size_t(chn)) && !tmrConn(Index).isActive()) {
         w.logLooked.at(size_t(chn)) = true;
-        if (!f.running() && !wasRunning && !c.AnswerPending)
+        if (!f.running() && !wasRunning && c.Run == RunPhase::None)
             lookForRunEndedAway(Index, chn);
     }
-
-    if (f.running()) {
-        c.AnswerPending = false;
-        runningFrame(Index, chn, f, !wasRunning);
-    } else if (waiting) {
-        continuedIdleFrame(Index, chn, answered);
-    } else {
-        idleFrame(Index, chn, wasRunning && !models::isUsbTester(T) && f.capacity == 0);
-    }
+    // What the frame does to the channel's run (frmMainRunPhase.cpp).
+    phaseFrame(Index, chn, b, f, wasRunning);
 }
 
 bool frmMain::continueAnswered(int Index, int chn)
@@ -269,7 +283,7 @@ bool frmMain::continueAnswered(int Index, int chn)
     // device's count may have come in either (a device sends it only in
     // the frame that ends a test); dataFrame keeps it.
     constexpr int AnswerFrames = 2;
-    return ++qx::chan(Index, chn).IdleSinceCommand >= AnswerFrames;
+    return ++qx::chan(Index, chn).IdleSinceContinue >= AnswerFrames;
 }
 
 void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f, bool firstFrame)
@@ -288,31 +302,6 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
             dev(Index).ParCount += 1;
         }
         ShowModeFields(Index, chn);
-        // Run and Continue fill the begin voltage: a test without it was
-        // started on the device itself (or before the program knew of it).
-        c.TakeOver = gridRun(Index).TextMatrix(chn + 1, resultgrid::BeginVolt).isEmpty();
-    }
-    // Continue carries the panel's settings to the device, so the take-over
-    // waits for a data frame: a parameter frame (the first frames after a
-    // connect) reports the firmware and the limits in their place, and the
-    // panel still holds no settings of this test. It also waits until the
-    // model is identified: a two-channel model whose channel 2 reported
-    // first has neither its mode list nor its second channel's curves yet.
-    if (c.TakeOver && f.kind == 0 && !tmrConn(Index).isActive()) {
-        c.TakeOver = false;
-        if (!firstFrame) {
-            c.Mode = f.mode;
-            takeSettings(c, f);
-            ShowModeFields(Index, chn);
-        }
-        // Run or Continue of the user's own, while the take-over waited,
-        // has taken the run already; frames that waited for the run log
-        // come after the take-over they waited for. A take-over that
-        // reads the log first ends the frame here: it is taken again
-        // once the log is read.
-        if (gridRun(Index).TextMatrix(chn + 1, resultgrid::BeginVolt).isEmpty() &&
-            !runLoads_.at(size_t(Index)).at(size_t(chn)).replaying && takeOverRun(Index, chn, f))
-            return;
     }
     Running[Index][chn] = true;
     // The run log keeps what the device runs with (a take-over tells its
@@ -337,13 +326,10 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
             c.SetRefresh = 0;
     }
 
-    if (qx::tools::panelChannel(&p) == chn)
-        SetRunState(false, Index);
-    AdjButtonsCurDev();
     p.set_TmrShowEnable(chn, true);
     p.set_TmrCurveEnable(chn, true);
-    Timer::TickOn(Index, chn);
-    Timer::TickStart(Index, chn);
+    Timer::RunTestSecs(Index, chn);
+    Timer::RunCurveSecs(Index, chn);
     ShowReading(Index, chn);
     c.RunVolText = p.tVol(chn);
 }
@@ -355,9 +341,8 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
     ::DevCtrl &p = DevCtrl(Index);
 
     ShowReading(Index, chn);
-    // A run that ends before it was taken over has nothing to continue.
-    c.TakeOver = false;
-    if (Running[Index][chn]) {
+    // A run that ends (or a test no run followed yet: its display stops).
+    if (c.Run == RunPhase::Live || c.Run == RunPhase::Stopped || Running[Index][chn]) {
         // The test has ended at the voltage of the frame that ends it; when
         // that frame was lost, this one is a rested reading, and the last
         // loaded one is the cut-off.
@@ -366,9 +351,6 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
         endRun(Index, chn, cutoff);
     }
     Running[Index][chn] = false;
-    if (qx::tools::panelChannel(&p) == chn)
-        SetRunState(true, Index);
-    AdjButtonsCurDev();
 }
 
 void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
@@ -381,14 +363,10 @@ void frmMain::continuedIdleFrame(int Index, int chn, bool ends)
     if (!ends)
         return; // the device has not answered yet: the panel keeps its running look
     // The device's voltage as it ended the test is the cut-off (the log's
-    // last reading may be from long before, when the program went away):
-    // the frame with its count has it, else the answer's own.
+    // last reading may be from long before, when the program went away).
     const ChannelState &c = chan(Index, chn);
     StopNotice = p.Dev2S() ? 0 : 1;
     endRun(Index, chn, c.EndVolText.isEmpty() ? p.tVol(chn) : c.EndVolText);
-    if (qx::tools::panelChannel(&p) == chn)
-        SetRunState(true, Index);
-    AdjButtonsCurDev();
 }
 
 void frmMain::endRun(int Index, int chn, const QString &cutoff)
@@ -396,20 +374,26 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     using namespace qx;
     ChannelState &c = chan(Index, chn);
     ::DevCtrl &p = DevCtrl(Index);
-    c.AnswerPending = false;
+    c.ContinueAsked = false;
     c.Run = RunPhase::None;
     // A run resumed from its log that never got the device's own count
     // (a device that gives none): its result is what the log holds.
     const bool loggedOnly = c.LogSeconds && !c.Counted && !models::isUsbTester(DevType[Index]);
     // The run's seconds end here: a tick during the saves below (a slow
     // disk, a message box) would count past the end record.
-    Timer::TickOff(Index, chn);
+    Timer::StandTestSecs(Index, chn);
     gridRun(Index).set_TextMatrix(chn + 1, resultgrid::CutoffVolt, cutoff + QLatin1Char('V'));
     recordRunEnd(Index, chn);
     if (!c.BakName.isEmpty() && OptSave) {
-        const QString saved = AutoSaveData(Index, chn);
-        if (!saved.isEmpty())
-            recordSaved(Index, chn, saved);
+        // Written meanwhile; its record goes on this run's log when the file is complete.
+        const QString log = c.LogEnded ? c.BakName + QStringLiteral(".bak") : QString();
+        ++resultSaving_.at(size_t(Index)).at(size_t(chn));
+        AutoSaveData(Index, chn, [this, Index, chn, log](const QString &saved) {
+            if (!saved.isEmpty())
+                recordSaved(Index, chn, log, saved);
+            --resultSaving_.at(size_t(Index)).at(size_t(chn));
+            endWaits();
+        });
     }
     c.BakName.clear();
     p.set_TmrShowEnable(chn, false);
@@ -417,12 +401,13 @@ void frmMain::endRun(int Index, int chn, const QString &cutoff)
     if (!dev(Index).Chained) {
         if (lstInfoLine(Index, chn + 3).isEmpty()) {
             p.set_TmrCurveEnable(chn, false);
-            Timer::TickStop(Index, chn);
+            Timer::StandCurveSecs(Index, chn);
         }
         RunStartPt[Index][chn] = 0;
     }
     CurveGraph(Index).set_Size(true);
     Running[Index][chn] = false;
+    keepRowOfPoints(Index, chn);
     if (loggedOnly && runFailures_.at(size_t(Index)).at(size_t(chn)) == 0)
         tellRunRecord(Index, chn, QStringLiteral("Logged part only"),
                       QStringLiteral("The device gave no count of this test: its result holds the part the "
@@ -437,8 +422,15 @@ void frmMain::portQuiet(int Index)
     // and are spread over no time before it (a device silent for a while
     // sends its next frames after the silence, not during it). Bytes that
     // wait (a program held back) keep the time since the last read.
-    if (h != 0 && qx::COMM::InputWaiting(h) == 0)
-        w.lastReadMs = std::max(w.lastReadMs, qx::clockMs());
+    if (h == 0)
+        return;
+    if (qx::COMM::InputWaiting(h) > 0) {
+        // The device kept sending while the window was busy: its frames
+        // are read now, never taken for a silence.
+        CommRecv(Index);
+        return;
+    }
+    w.lastReadMs = std::max(w.lastReadMs, qx::clockMs());
     watchSilence(Index);
 }
 

@@ -47,10 +47,16 @@ bool mayWriteOver(qx::runlog::LastRun last)
 }
 
 // A run log's time (when it was last written) as the information list
-// shows it: the time of day alone, so that the line is whole at the
-// list's default width with " Channel2: " before it at any scale (some 27
-// characters); the tip and the kept log's name have the date.
-QString shownTime(const QDateTime &t) { return t.toString(QStringLiteral("hh:mm")); }
+// shows it: the time of day, with the month and day before it when it is
+// not today, so that the line stays whole at the list's default width with
+// " Channel2: " before it at any scale; the tip and the kept log's name
+// have the whole date.
+QString shownTime(const QDateTime &t)
+{
+    if (t.date() == QDate::currentDate())
+        return t.toString(QStringLiteral("hh:mm"));
+    return t.toString(QStringLiteral("MM-dd hh:mm"));
+}
 
 // A file name part never leads out of the program folder.
 QString namePart(QString s)
@@ -255,14 +261,16 @@ void frmMain::recordRunEnd(int Index, int chn)
         c.LogEnded = true;
 }
 
-void frmMain::recordSaved(int Index, int chn, const QString &saved)
+void frmMain::recordSaved(int Index, int chn, const QString &log, const QString &saved)
 {
-    qx::ChannelState &c = qx::chan(Index, chn);
-    // Said of an ended run only: a log without its end record is kept.
-    if (c.BakName.isEmpty() || !c.LogEnded)
+    using namespace qx;
+    // Said of an ended run only: a log without its end record is kept. A
+    // log moved away meanwhile is not made again for this line alone.
+    if (log.isEmpty() || !QFileInfo(log).isFile())
         return;
-    if (appendRunLog(Index, chn, qx::runlog::savedRecord(QFileInfo(saved).fileName())))
-        c.LogEnded = true; // the end record is still the run's last word
+    QString reason;
+    if (!savefile::append(log, runlog::savedRecord(QFileInfo(saved).fileName()).toUtf8() + "\r\n", &reason))
+        runRecordFailed(Index, chn, RunRecord::Log, QStringLiteral("ErrBak"), log + QStringLiteral(": ") + reason);
 }
 
 void frmMain::showRunTotals(int Index, int chn)
@@ -289,191 +297,6 @@ bool frmMain::noteRunLogRead(const QString &path, const std::optional<qx::Loaded
                                               .arg(skipped.size())
                                               .arg(lineNumbers(skipped)));
     return true;
-}
-
-std::optional<qx::LoadedRun> frmMain::readRunLog(int Index, const QString &path)
-{
-    std::optional<qx::LoadedRun> run;
-    try {
-        run = qx::loadRunLog(path, qx::CurScale[Index] == 100 ? 2 : 3, std::atomic<bool>(false));
-    } catch (const std::exception &) {
-        run.reset(); // no memory for its points
-    }
-    if (!noteRunLogRead(path, run))
-        return std::nullopt;
-    return run;
-}
-
-void frmMain::DevCtrl_ContClick(int Index, int chn)
-{
-    using namespace qx;
-    // A frame of channel 2 from a one-channel device (a type byte spoilt on
-    // the way) has no run, curves or boxes to continue.
-    if (chn != 0 && !DevCtrl(Index).Dev2S())
-        return;
-    const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
-    if (!QFileInfo::exists(path))
-        return;
-    std::optional<LoadedRun> run = readRunLog(Index, path);
-    if (!run)
-        return;
-    // The user's Continue goes on with the log read here: a take-over
-    // still reading it is called off (the frames it held came before).
-    cancelRunLoad(Index, chn);
-    if (!resumeRun(Index, chn, std::move(*run), 0, clockMs()))
-        return;
-    // The device's answer decides whether the run goes on.
-    awaitAnswer(Index, chn);
-}
-
-bool frmMain::takeOverRun(int Index, int chn, const qx::Frames::FrameFields &f)
-{
-    using namespace qx;
-    if (chn != 0 && !DevCtrl(Index).Dev2S())
-        return false;
-    const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
-    const QFileInfo file(path);
-    const ChannelState &c = chan(Index, chn);
-    takeover::Facts facts;
-    facts.usbTester = models::isUsbTester(DevType[Index]);
-    facts.device = RunSettings{f.mode, f.setValue, f.limit, f.third};
-    facts.count = Frames::rangeCapacity(f.capacity);
-    facts.current = double(c.Cur);
-    // The frame's own time: the run goes on (or begins) as of it.
-    const int64_t atMs = readingMs(Index);
-    if (!file.exists()) {
-        takeOverAsNewRun(Index, chn, facts, atMs);
-        return false;
-    }
-    // A device that ran on has counted the time from the log's last line
-    // to the frame too; none when the clock says the log is from the future.
-    const int64_t awayMs =
-        std::clamp<qint64>(file.lastModified().msecsTo(QDateTime::currentDateTime()) - (clockMs() - atMs), 0,
-                           qint64(std::numeric_limits<int32_t>::max() / 2) * secondMs());
-    facts.awaySecs = (awayMs + secondMs() / 2) / secondMs();
-    // The log's end decides first, as Start's does: a log it shows is not
-    // this test's own is kept aside unread.
-    const std::optional<runlog::Tail> tail = runlog::readTail(path);
-    if (!tail)
-        ErrLog(QStringLiteral("ErrCont"), path + QStringLiteral(": cannot be read"));
-    else
-        facts.log = tail->summary;
-    if (!takeover::ownsLog(facts)) {
-        takeOverAsNewRun(Index, chn, facts, atMs);
-        return false;
-    }
-    // It may be: its points are read on a thread of their own, the window
-    // answers meanwhile, and the channel's frames wait for them.
-    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
-    wait.held.clear();
-    wait.frame = f;
-    wait.facts = facts;
-    wait.awayMs = awayMs;
-    wait.atMs = atMs;
-    wait.replaying = false;
-    tellRunRecord(Index, chn, QStringLiteral("Reading its log"), QDir::toNativeSeparators(path));
-    wait.load = std::make_unique<RunLogLoad>(
-        path, CurScale[Index] == 100 ? 2 : 3, this,
-        [this, Index, chn](std::optional<LoadedRun> run) { takeOverLoaded(Index, chn, std::move(run)); });
-    return true;
-}
-
-void frmMain::takeOverAsNewRun(int Index, int chn, const qx::takeover::Facts &facts, int64_t atMs)
-{
-    using namespace qx;
-    // Another test (or none recorded): a run of its own, as Run begins one,
-    // the device's count its capacity. The log it found is kept as it was,
-    // ended or not. Its seconds count from the frame that began the
-    // take-over, so the frames read with it or after it read their own.
-    beginRun(Index, chn, voltageReadout(Index, chan(Index, chn).Vol), true);
-    TestSecs[Index][chn].runFrom(0, atMs);
-    if (!dev(Index).Chained)
-        TotalSecs[Index][chn].runFrom(0, atMs);
-    if (!facts.usbTester)
-        chan(Index, chn).Cap = float(facts.count);
-}
-
-bool frmMain::holdFrame(int Index, int chn, const qx::Frames::DevBytes &b)
-{
-    if (chn < 0 || chn > 1)
-        return false;
-    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
-    if (!wait.load)
-        return false;
-    const LinkWatch &w = link_.at(size_t(Index));
-    wait.held.push_back({b, w.frameMs != 0 ? w.frameMs : qx::clockMs(), w.frameStale});
-    return true;
-}
-
-bool frmMain::readingRunLog(int Index) const
-{
-    for (const RunLoadWait &wait : runLoads_.at(size_t(Index)))
-        if (wait.load)
-            return true;
-    return false;
-}
-
-void frmMain::cancelRunLoads(int Index)
-{
-    for (RunLoadWait &wait : runLoads_.at(size_t(Index))) {
-        wait.load.reset();
-        wait.held.clear();
-    }
-}
-
-void frmMain::cancelRunLoad(int Index, int chn)
-{
-    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
-    if (!wait.load)
-        return;
-    wait.load.reset();
-    wait.held.clear();
-    tellRunRecord(Index, chn, QString());
-}
-
-void frmMain::takeOverLoaded(int Index, int chn, std::optional<qx::LoadedRun> run)
-{
-    using namespace qx;
-    RunLoadWait &wait = runLoads_.at(size_t(Index)).at(size_t(chn));
-    wait.load.reset();
-    const QString path = RunLogName(Index, chn) + QStringLiteral(".bak");
-    takeover::Facts facts = wait.facts;
-    tellRunRecord(Index, chn, QString());
-    // The whole log decides now (what its tail did not hold: earlier
-    // settings, its whole charge).
-    if (noteRunLogRead(path, run))
-        facts.log = run->summary;
-    else
-        facts.log.reset();
-    const bool own = takeover::ownsLog(facts) && resumeRun(Index, chn, std::move(*run), wait.awayMs, wait.atMs);
-    if (!own) {
-        // As of the frame that began the take-over.
-        chan(Index, chn).Vol = float(wait.frame.volts());
-        takeOverAsNewRun(Index, chn, facts, wait.atMs);
-    }
-    // The frames that waited, the take-over's first, in their order, at
-    // their own times; a frame may end the link, and the rest with it.
-    std::vector<HeldFrame> held;
-    held.swap(wait.held);
-    LinkWatch &w = link_.at(size_t(Index));
-    const int32_t h = PortHandle[Index];
-    wait.replaying = true;
-    for (const HeldFrame &frame : held) {
-        if (PortHandle[Index] != h)
-            break;
-        w.frameMs = frame.ms;
-        w.frameStale = frame.stale;
-        try {
-            if (frame.bytes[0] / 100 == 1)
-                ParamFrame(Index, chn, frame.bytes);
-            dataFrame(Index, chn, frame.bytes);
-        } catch (const std::exception &e) {
-            ErrLog(QStringLiteral("ErrComm"), QString::fromUtf8(e.what()));
-        }
-        w.frameMs = 0;
-        w.frameStale = false;
-    }
-    wait.replaying = false;
 }
 
 bool frmMain::keepRunLogAside(int Index, int chn, const QString &path, const QString &why)
@@ -521,11 +344,12 @@ void frmMain::lookForRunEndedAway(int Index, int chn)
                       .arg(written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QDir::toNativeSeparators(path)));
 }
 
-bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs, int64_t atMs)
+bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs, int64_t atMs, Resume by)
 {
     using namespace qx;
     ChannelState &c = chan(Index, chn);
     resetRun(c);
+    c.RowOfPoints.clear();
     ::CurveGraph &g = CurveGraph(Index);
     if (g.Large())
         g.set_Large(false);
@@ -564,17 +388,15 @@ bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs,
     c.VolSum = c.VolSum + run.volSum;
     try {
         for (const Curve k : curves::AllCurves)
-            g.TakePoints(curveSlot(chn, k), std::move(run.curves[size_t(k)]));
+            g.TakePoints(curveSlot(chn, k), std::move(run.curves[size_t(k)]), std::move(run.summaries[size_t(k)]));
     } catch (const std::exception &e) {
         ErrLog(QStringLiteral("ErrCurve2"), QString::fromUtf8(e.what()));
     }
     const int32_t t = run.last.t;
 
     const int32_t points = g.DpCnt(curveSlot(chn, Curve::Voltage));
-    if (points > 0) {
-        const double avg = num::roundHalfEven(double(c.VolSum) / points * 100) / 100;
-        grid.set_TextMatrix(chn + 1, resultgrid::AvgVolt, num::general(avg) + QLatin1Char('V'));
-    }
+    if (points > 0) // in the form every reading shows it
+        grid.set_TextMatrix(chn + 1, resultgrid::AvgVolt, num::format(c.VolSum / float(points), u"0.00") + QLatin1Char('V'));
     grid.set_TextMatrix(chn + 1, resultgrid::CutoffVolt, QString());
 
     // The run's charge in Ah (the device's own figure at the end the log
@@ -631,8 +453,13 @@ bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs,
         c.SetTim = log.settings->third;
         ShowModeFields(Index, chn);
     }
-    sendRunCommand(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8);
-    SetRunState(false, Index);
+    // A take-over's device runs the test already: the Continue carries the
+    // settings, and the frames before and after it are the run's alike. A
+    // take-over the user stopped while its log was read sends nothing.
+    if (by != Resume::StoppedTakeOver)
+        sendRunCommand(Index, chn, models::isUsbTesterFrom320(DevType[Index], DevVer[Index]) ? 1 : 8,
+                       by == Resume::Continue);
+    SetRunState(Index);
     AdjButtonsFor(Index, false);
     return true;
 }
@@ -641,7 +468,9 @@ void frmMain::DevCtrl_MonitorClick(int Index, int chn)
 {
     using namespace qx;
     ::DevCtrl &panel = DevCtrl(Index);
-    if (!panel.RunEnable() || dev(Index).ParCount < 2)
+    // Not while the channel has a run (its curve records then), nor before
+    // the device's parameter frames came.
+    if (runOpen(Index, chn) || dev(Index).ParCount < 2)
         return;
     if (!panel.TmrCurveEnable(chn)) {
         const ::CurveGraph &g = CurveGraph(Index);
@@ -649,12 +478,12 @@ void frmMain::DevCtrl_MonitorClick(int Index, int chn)
         // The curve goes on where it stopped.
         TotalSecs[Index][chn].store(n == 0 ? 0 : num::toInt(g.DpX(curveSlot(chn, Curve::Voltage), n - 1)));
         panel.set_TmrCurveEnable(chn, true);
-        Timer::TickStart(Index, chn);
+        Timer::RunCurveSecs(Index, chn);
         set_lstInfoLine(Index, chn + 3,
                         QStringLiteral(" ") + Module3::LangText(channelName(Index, chn) + QStringLiteral(": Monitor ON")));
     } else {
         panel.set_TmrCurveEnable(chn, false);
-        Timer::TickStop(Index, chn);
+        Timer::StandCurveSecs(Index, chn);
         set_lstInfoLine(Index, chn + 3, QString());
     }
 }

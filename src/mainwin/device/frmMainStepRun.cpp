@@ -52,12 +52,14 @@ void frmMain::DevCtrl_StepTestClick(int Index)
         d.Chained = false;
         p.set_StepEnable(false);
         CurveGraph(Index).ClearAll();
+        for (int c = 0; c < ChnSlots; ++c)
+            chan(Index, c).RowOfPoints.clear();
         p.StepListClr();
         return;
     }
     d.Chained = false;
     d.StepOn = false;
-    if (p.StopEnable())
+    if (runGoesOn(Index, chn))
         engine::stopCommand(*this, Index, chn);
     stepProgramEnded(Index, chn);
 }
@@ -77,7 +79,7 @@ void frmMain::stepProgramEnded(int Index, int chn)
     // A monitored channel keeps its curve timer and seconds counter.
     if (lstInfoLine(Index, 3 + chn).isEmpty()) {
         p.set_TmrCurveEnable(chn, false);
-        Timer::TickStop(Index, chn);
+        Timer::StandCurveSecs(Index, chn);
     }
 }
 
@@ -128,8 +130,8 @@ void frmMain::stepLoadRow(int Index, int chn)
         p.set_tSval(chn, p.tStepSet(r, 2));
         p.set_tSlmt(chn, p.tStepSet(r, 3));
         p.set_tStim(chn, p.tStepSet(r, 4));
-        if (p.RunEnable())
-            engine::runCommand(*this, Index, chn);
+        // In place of a start the device never took (a row given up).
+        engine::runCommand(*this, Index, chn, true);
     }
     stepResult(Index, chn, wait);
     // After the run command: the first row starts a fresh run, later rows continue it.
@@ -179,7 +181,7 @@ void frmMain::DevCtrl_StepTmrOn(int Index)
         running = Running[Index][chn];
         if (running) {
             ++d.StepTick;
-            if (d.StepSecs > 0 && d.StepTick >= d.StepSecs && p.StopEnable())
+            if (d.StepSecs > 0 && d.StepTick >= d.StepSecs && runGoesOn(Index, chn))
                 engine::stopCommand(*this, Index, chn);  // the row's time is up
             stepResult(Index, chn, false);
             d.StepPhase = 2;
@@ -190,8 +192,10 @@ void frmMain::DevCtrl_StepTmrOn(int Index)
                 ++d.StepTick;
                 if (d.StepTick >= d.StepSecs)
                     d.StepPhase = 2;
-            } else if (p.RunEnable()) {
-                engine::runCommand(*this, Index, chn);
+            } else if (!runGoesOn(Index, chn) || startUnanswered(Index, chn)) {
+                // The device has not taken the row's start (yet): it goes
+                // out again.
+                engine::runCommand(*this, Index, chn, true);
                 if (d.StepConfirm < 3) {
                     ++d.StepConfirm;
                 } else {

@@ -227,11 +227,15 @@ void frmMain::endLink(int Index, bool keepRows)
         set_lstInfoLine(Index, line, QString());
     // A run still going on at the device is no longer followed (the next
     // Connect takes it over): Save Data writes its points under the row it
-    // leaves.
+    // leaves. Nor does the program know any more whether the device runs:
+    // a test it last reported running (Cancel to "Stop running?") would
+    // leave Save Data doing nothing and Exit asking to stop a device it
+    // can no longer reach.
     for (int c = 0; c < ChnSlots; ++c) {
         if (chan(Index, c).Run != RunPhase::None)
             keepRowOfPoints(Index, c);
         chan(Index, c).Run = RunPhase::None;
+        Running[Index][c] = false;
     }
     if (!keepRows)
         clearResultRows(Index);

@@ -28,6 +28,8 @@
 // step took.
 //
 //   longrun_bench [--readings N] [--program PATH] [--verbose]
+#include "ChildLines.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -62,25 +64,7 @@ void note(const QString &text)
         std::fprintf(stderr, "longrun_bench: %s\n", qPrintable(text));
 }
 
-// Reads lines of a child's standard output until one satisfies want.
-bool waitLine(QProcess &p, const std::function<bool(const QString &)> &want, int ms, QString *got = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        while (p.canReadLine()) {
-            const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
-            if (got)
-                *got = line;
-            if (want(line))
-                return true;
-        }
-        if (p.state() == QProcess::NotRunning)
-            return false;
-        p.waitForReadyRead(200);
-    }
-    return false;
-}
+using qx::bench::waitLine;
 
 // Sends a command and waits for the reply that starts with `reply`.
 std::optional<QString> ask(QProcess &p, const QByteArray &cmd, const QString &reply, int ms)

@@ -48,6 +48,8 @@
 // chart's (its drawing surface's paintEvent). --keep-profiles DIR keeps
 // the profiles (named by the program's folder, platform and process) for
 // callgrind_annotate.
+#include "ChildLines.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -137,25 +139,7 @@ std::optional<double> cpuSeconds(qint64 pid)
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// Reads lines of a child's standard output until one satisfies want.
-bool waitLine(QProcess &p, const std::function<bool(const QString &)> &want, int ms, QString *got = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        while (p.canReadLine()) {
-            const QString line = QString::fromLocal8Bit(p.readLine()).trimmed();
-            if (got)
-                *got = line;
-            if (want(line))
-                return true;
-        }
-        if (p.state() == QProcess::NotRunning)
-            return false;
-        p.waitForReadyRead(200);
-    }
-    return false;
-}
+using qx::bench::waitLine;
 
 bool sayAndWait(QProcess &p, const QByteArray &cmd, const QString &reply, int ms)
 {

@@ -42,12 +42,21 @@ function(qx_tests dir)
     # Sanitizer options come from the test main (__asan_default_options),
     # so no environment list is needed here. Test names carry the program's
     # name (link_comm_test.Comm.ScanListsPortsThatOpen): several programs
-    # share fixture names.
+    # share fixture names. The cases are listed when the program is built,
+    # beside the other build steps, not one program after the other when
+    # ctest starts. QX_TEST_COSTS (tests/CMakeLists.txt) gives the programs
+    # whose cases wait long a COST, so that ctest starts them first.
+    set(_cost 0)
+    foreach(_c IN LISTS QX_TEST_COSTS)
+      if(_c MATCHES "^${_exe}=([0-9]+)$")
+        set(_cost ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
     gtest_discover_tests(${_exe}
       TEST_PREFIX ${_exe}.
-      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_MODE POST_BUILD
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
+      PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120 COST ${_cost})
   endforeach()
 endfunction()
 

@@ -98,6 +98,8 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     Grid &grid = gridRun(Index);
     grid.set_TextMatrix(chn + 1, resultgrid::BeginVolt, beginVolt + QLatin1Char('V'));
     grid.set_TextMatrix(chn + 1, resultgrid::CutoffVolt, QString());
+    // Its average comes with its first reading: not the last run's.
+    grid.set_TextMatrix(chn + 1, resultgrid::AvgVolt, QString());
     grid.set_TextMatrix(chn + 1, resultgrid::Mode,
                         p.tMode() + QStringLiteral("  ") + p.tSval(chn) + p.lSvalt(chn) + QStringLiteral("  ") +
                             p.tSlmt(chn) + p.lSlmtt(chn));

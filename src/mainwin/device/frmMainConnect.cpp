@@ -232,7 +232,10 @@ void frmMain::endLink(int Index, bool keepRows)
     // leave Save Data doing nothing and Exit asking to stop a device it
     // can no longer reach.
     for (int c = 0; c < ChnSlots; ++c) {
-        if (chan(Index, c).Run != RunPhase::None)
+        // (A take-over still reading has put nothing of its run on the
+        // curves yet.)
+        const RunPhase run = chan(Index, c).Run;
+        if (run == RunPhase::Live || run == RunPhase::Stopped)
             keepRowOfPoints(Index, c);
         chan(Index, c).Run = RunPhase::None;
         Running[Index][c] = false;

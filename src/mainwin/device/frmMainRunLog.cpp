@@ -430,6 +430,7 @@ bool frmMain::resumeRun(int Index, int chn, qx::LoadedRun &&run, int64_t awayMs,
     TestSecs[Index][chn].runFrom(resumed, atMs);
     TotalSecs[Index][chn].runFrom(resumed, atMs);
     c.MinutesSent = TestSecs[Index][chn].load() / 60;
+    DevCtrl_TmrShowOn(Index, chn); // the readout shows the run's time at once
     const int32_t total = TotalSecs[Index][chn].load();
     if (dev(Index).CurveMaxT < total)
         dev(Index).CurveMaxT = total;

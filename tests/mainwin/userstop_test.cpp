@@ -187,6 +187,10 @@ TEST_F(UserStop, ACancelAtDisconnectLeavesNoRunBehindTheLink)
     ui.fileAnswers = {home.file(QStringLiteral("followed.csv")), home.file(QStringLiteral("followed.csv"))};
     w->menuSaveData->trigger();
     w->finishSaves();
+    // Named after the run's model, not the row's "No Device".
+    ASSERT_FALSE(ui.fileRequests.empty());
+    EXPECT_TRUE(ui.fileRequests[0].defaultName.endsWith(QLatin1String("-QM-16-1-1")))
+        << ui.fileRequests[0].defaultName.toStdString();
     const QStringList saved = fileLines(QStringLiteral("followed.csv"));
     ASSERT_FALSE(saved.isEmpty()) << "Save Data wrote no file";
     EXPECT_TRUE(saved.contains(QStringLiteral("Mode:D-CC  1.20A  3.00V"))) << saved.join('\n').toStdString();

@@ -132,7 +132,11 @@ void frmMain::menuSaveData_Click()
         if (runOpen(dev, chn))
             return;
         QString title = Module3::LangText(QStringLiteral("Save Data--Device%1").arg(dev + 1));
-        const QString model = gridRun(dev).TextMatrix(chn + 1, resultgrid::Model);
+        // The model of the run the file holds (the row says "No Device"
+        // once its link has ended).
+        const QStringList &kept = chan(dev, chn).RowOfPoints;
+        const QString model = kept.size() == resultgrid::SummaryColumns ? kept[resultgrid::Model]
+                                                                         : gridRun(dev).TextMatrix(chn + 1, resultgrid::Model);
         const QString name = resultfile::dialogName(QDateTime::currentDateTime(), model, dev, chn, p.Dev2S());
         if (p.Dev2S())
             title += QStringLiteral("-Channel%1").arg(chn + 1);

@@ -92,6 +92,10 @@ void frmMain::ShowReading(int Index, int chn, bool recorded)
         ::DevCtrl &p = DevCtrl(Index);
         const DeviceState &d = dev(Index);
         const bool running = Running[Index][chn];
+        // A run the program follows: the result row's figures and the
+        // run's start point are its own (a test no run follows yet, before
+        // its take-over, is only shown).
+        const bool followed = running && (c.Run == RunPhase::Live || c.Run == RunPhase::Stopped);
 
         p.set_tVol(chn, format(c.Vol, voltagePicture(Index, c.Vol)));
         const int type = DevType[Index];
@@ -121,7 +125,7 @@ void frmMain::ShowReading(int Index, int chn, bool recorded)
         // curves for it until the first channel's frame sets the chart up:
         // the reading is shown, the run's cells and points wait for it.
         const bool charted = curveSlot(chn, Curve::Energy) < g.CurveCount();
-        if (running && charted) {
+        if (followed && charted) {
             Grid &grid = gridRun(Index);
             // The settings the device reports it runs with (until its first
             // data frame, those the run was started with stay).
@@ -154,7 +158,7 @@ void frmMain::ShowReading(int Index, int chn, bool recorded)
             const int64_t taken = readingMs(Index);
             const int32_t x = TotalSecs[Index][chn].at(taken);
             const int32_t logSecs = TestSecs[Index][chn].at(taken);
-            if (running && g.DpCnt(curveSlot(chn, Curve::Voltage)) == 0) {
+            if (followed && g.DpCnt(curveSlot(chn, Curve::Voltage)) == 0) {
                 // The run starts at its begin voltage.
                 QString begin = gridRun(Index).TextMatrix(chn + 1, resultgrid::BeginVolt);
                 begin.chop(1);

@@ -45,6 +45,7 @@ protected:
         g.set_TextMatrix(chn + 1, 1,
                          p.tMode() + "  " + p.tSval(chn) + p.lSvalt(chn) + "  " + p.tSlmt(chn) + p.lSlmtt(chn));
         w->WriteRunLogHeader(Index, chn);
+        chan(Index, chn).Run = RunPhase::Live; // a run the program follows
         // What the receive routine does with the first running frame.
         Running[Index][chn] = true;
         p.set_TmrCurveEnable(chn, true);

@@ -154,6 +154,31 @@ TEST_F(Continue, OnOneChannelTheOtherChannelKeepsItsRun)
     EXPECT_EQ(pty.read(10)[1], 0xA8); // continue on channel 2
 }
 
+TEST_F(Continue, TheResumedAverageHasTheFormOfEveryReadingsAverage)
+{
+    // Two decimals whatever the figure, as a reading's update shows it
+    // ("4.00V", never "4V") in the row, which the result file takes.
+    model(0, 1);
+    settings(0, 0, 0, 150, 300, 0);
+    const struct {
+        QByteArray lines;
+        const char *average;
+    } cases[] = {
+        {"1\t01.50\t4.000\r\n2\t01.50\t4.000\r\n", "4.00V"},
+        {"1\t01.50\t3.800\r\n2\t01.50\t3.800\r\n", "3.80V"},
+        {"1\t01.50\t3.910\r\n2\t01.50\t3.906\r\n", "3.91V"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.average);
+        home.write(QStringLiteral("qx-QM-01-COM3-1-1.bak"), Header + c.lines);
+        w->DevCtrl_ContClick(0, 0);
+        ASSERT_TRUE(logRead());
+        EXPECT_EQ(next().substr(0, 5), "FA 08");
+        EXPECT_EQ(cell(0, 1, 6), c.average);
+        chan(0, 0).Run = RunPhase::None; // as the device's end leaves it
+    }
+}
+
 TEST_F(Continue, LogsThatGiveNothingToResume)
 {
     model(0, 1);

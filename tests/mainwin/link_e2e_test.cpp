@@ -471,7 +471,9 @@ TEST_F(LinkE2E, ADiskThatFillsUpMidTestIsToldWhileTheTestGoesOn)
         // The end of the test cannot be saved either.
         cutOff();
         ASSERT_TRUE(waitFor([&] { return info(0, 1) == " Device1: STOP"; }));
-        EXPECT_EQ(info(0, 5), " Device1: Files not saved");
+        // The result file is written on its own thread after the run's end:
+        // its failure is told when that thread has met the full disk.
+        EXPECT_TRUE(waitFor([&] { return info(0, 5) == " Device1: Files not saved"; })) << info(0, 5);
     }
     EXPECT_EQ(QDir(home.file(QStringLiteral("Data"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList());

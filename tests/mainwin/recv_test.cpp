@@ -519,6 +519,7 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
         bool ended;         // the run ends as one the device reports ended
         const char *shown;  // the capacity cell then
         const char *energy; // the energy cell (the run's average voltage, 3.555 V, times the capacity)
+        const char *cutoff = "03.70V"; // the device's voltage as it ended the test
     } cases[] = {
         {"an idle frame, then the device runs", cat(idle(3700), running(3520, 100, 6)), false, "6mAh", "22mWh"},
         // Its count holds the 4.9 mAh of the time away as well.
@@ -533,6 +534,10 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
         {"a parameter frame with another count, then the end without one",
          cat(devFrame(100, 21, {0, 3700, 99, 250, 320, 10000, 1000}), idle(3700, 0), idle(3700, 0)), true, "6mAh",
          "22mWh"},
+        // Without a count, the first idle frame after the Continue is the
+        // one that ended the test; the next reads the cell at rest.
+        {"the end without a count, then the cell at rest", cat(idle(3500, 0), idle(3549, 0)), true, "6mAh", "22mWh",
+         "03.50V"},
     };
     identify();
     for (const Case &c : cases) {
@@ -573,10 +578,10 @@ TEST_F(Recv, AContinueIsAnsweredOnlyByFramesSentAfterIt)
         }
         // The cut-off as the device answered; the end at the log's last
         // second with the run's capacity, and its result file.
-        EXPECT_EQ(cell(0, 1, 3), "03.70V");
+        EXPECT_EQ(cell(0, 1, 3), c.cutoff);
         ASSERT_EQ(dataFiles().size(), 1u);
         const QStringList result = fileLines(QStringLiteral("Data/") + dataFiles()[0]);
-        EXPECT_TRUE(result.contains(QStringLiteral("Cutoff Volt:03.70V"))) << result.join('\n').toStdString();
+        EXPECT_TRUE(result.contains(QStringLiteral("Cutoff Volt:") + QLatin1String(c.cutoff))) << result.join('\n').toStdString();
         EXPECT_TRUE(result.contains(QStringLiteral("Capacity:") + QLatin1String(c.shown)));
         EXPECT_TRUE(result.contains(QStringLiteral("Energy:") + QLatin1String(c.energy)));
         EXPECT_EQ(result.mid(result.size() - 2), QStringList({"0,1.00,3.600", "22,1.00,3.510"}));

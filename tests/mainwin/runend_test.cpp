@@ -498,6 +498,9 @@ TEST_F(RunEnd, SaveDataAfterTheNextConnectWritesTheRunsOwnFigures)
     ui.fileAnswers = {path, path}; // a dialog answered at once is shown again
     ASSERT_TRUE(w->menuSaveData->isEnabled());
     w->menuSaveData->trigger();
+    ASSERT_FALSE(ui.fileRequests.empty());
+    EXPECT_TRUE(ui.fileRequests[0].defaultName.endsWith(QLatin1String("-QM-16-1-1")))
+        << ui.fileRequests[0].defaultName.toStdString();
     ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(path); }));
     const QStringList byHand = fileLines(QStringLiteral("byhand.csv"));
     for (const char *key : {"Device:", "Mode:", "Begin Volt:", "Cutoff Volt:", "Capacity:", "Energy:", "Avg Volt:"})

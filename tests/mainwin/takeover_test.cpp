@@ -920,3 +920,51 @@ TEST_F(TakeOver, ATakeOverReadingItsLogIsARunForStopDisconnectAndExit)
         QFile::remove(home.file(name));
     }
 }
+
+TEST_F(TakeOver, ATestNotYetTakenOverAddsNothingToTheLastRunsCurve)
+{
+    // A run ended and saved; its curve stays on the chart. The next Connect
+    // finds the device running a test whose log is read for its take-over
+    // (held back here); the frames before the read (its parameter frames)
+    // and during it add nothing to that curve nor figures to the row, and
+    // when the read is called off (Disconn, Cancel) Save Data writes the
+    // last run's readings alone, their seconds never going back.
+    startDevice();
+    connect();
+    run("1.20", "3.00");
+    pass(5);
+    const QStringList result = stop();
+    ASSERT_FALSE(result.isEmpty());
+    clickConnect();
+    ASSERT_FALSE(connected());
+    const int32_t points = w->CurveGraph(0).DpCnt(0);
+    ASSERT_GT(points, 3);
+    clock.stop();
+    closeDevices();
+
+    const QString name = QString::fromLatin1(LogName);
+    writeAgo(name, Header + Settings + Lines, 20);
+    startRunning({21, 105, 100, 300, 15});
+    LoadGate gate;
+    connect();
+    ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
+    ASSERT_TRUE(sim->waitFramesSent(5, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->CurveGraph(0).DpCnt(0), points);
+    EXPECT_EQ(cell(0, 1, 6), ""); // no average of the old points
+
+    ui.msgAnswers = {MrCancel}; // "Stop running?": the test goes on
+    gate.open(); // its result reaches the program only through its event loop
+    clickConnect();
+    ASSERT_FALSE(connected());
+    EXPECT_TRUE(sim->channel(0).running);
+    EXPECT_EQ(w->CurveGraph(0).DpCnt(0), points);
+    const QString path = home.file(QStringLiteral("byhand.csv"));
+    ui.fileAnswers = {path, path}; // a dialog answered at once is shown again
+    w->menuSaveData->trigger();
+    w->finishSaves();
+    const QStringList byHand = fileLines(QStringLiteral("byhand.csv"));
+    ASSERT_EQ(byHand.size(), result.size()) << byHand.join('|').toStdString();
+    EXPECT_EQ(byHand.mid(byHand.size() - points), result.mid(result.size() - points));
+    leave();
+}

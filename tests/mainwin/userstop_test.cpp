@@ -3,7 +3,8 @@
 // automatic result file with the device's last count and every reading up
 // to the stop, and the channel idle, so that Save Data writes it after the
 // link ended and the next Start writes over the log only once the result
-// file is saved.
+// file is saved. Cancel leaves the device running and no run behind the
+// link: Save Data writes what was recorded, Exit asks nothing of it.
 #include "RanOnFixture.h"
 
 #include "DevSim.h"
@@ -163,4 +164,45 @@ TEST_F(UserStop, AStopAtDisconnectOrExitEndsTheTestWithItsRecords)
         for (const QString &f : QDir(home.path()).entryList({QStringLiteral("*.bak"), QStringLiteral("*.csv")}, QDir::Files))
             QFile::remove(home.file(f));
     }
+}
+
+TEST_F(UserStop, ACancelAtDisconnectLeavesNoRunBehindTheLink)
+{
+    // Cancel to "Stop running?": the device runs on and the program no
+    // longer follows it. What the link recorded is the user's to save (the
+    // menu entry is offered and must act), and Exit has no test of a device
+    // it is no longer linked to to ask about.
+    startDevice();
+    connect();
+    run();
+    pass(5);
+    ui.msgAnswers = {MrCancel}; // "Stop running?"
+    clickConnect();
+    ASSERT_FALSE(connected());
+    ASSERT_TRUE(sim->channel(0).running);
+    const qsizetype readings = logLines().size();
+
+    ASSERT_TRUE(w->menuSaveData->isEnabled());
+    // (A dialog that returns at once is asked again.)
+    ui.fileAnswers = {home.file(QStringLiteral("followed.csv")), home.file(QStringLiteral("followed.csv"))};
+    w->menuSaveData->trigger();
+    w->finishSaves();
+    // Named after the run's model, not the row's "No Device".
+    ASSERT_FALSE(ui.fileRequests.empty());
+    EXPECT_TRUE(ui.fileRequests[0].defaultName.endsWith(QLatin1String("-QM-16-1-1")))
+        << ui.fileRequests[0].defaultName.toStdString();
+    const QStringList saved = fileLines(QStringLiteral("followed.csv"));
+    ASSERT_FALSE(saved.isEmpty()) << "Save Data wrote no file";
+    EXPECT_TRUE(saved.contains(QStringLiteral("Mode:D-CC  1.20A  3.00V"))) << saved.join('\n').toStdString();
+    // The run's start point and every reading the log took.
+    const qsizetype columns = saved.indexOf(QStringLiteral("Time(S),Cur(A),Vol(V)"));
+    ASSERT_GE(columns, 0);
+    EXPECT_EQ(saved.size() - columns - 1, readings + 1);
+
+    ui.msgs.clear();
+    ui.msgAnswers = {MrOk}; // "Close software?"
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(ui.msgTexts(), QStringList{QStringLiteral("Close software?")});
+    EXPECT_TRUE(sim->channel(0).running);
+    restart();
 }

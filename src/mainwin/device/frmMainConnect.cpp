@@ -227,7 +227,10 @@ void frmMain::endLink(int Index, bool keepRows)
         set_lstInfoLine(Index, line, QString());
     // A run still going on at the device is no longer followed (the next
     // Connect takes it over): Save Data writes its points under the row it
-    // leaves.
+    // leaves. Nor does the program know any more whether the device runs:
+    // a test it last reported running (Cancel to "Stop running?") would
+    // leave Save Data doing nothing and Exit asking to stop a device it
+    // can no longer reach.
     for (int c = 0; c < ChnSlots; ++c) {
         // (A take-over still reading has put nothing of its run on the
         // curves yet.)
@@ -235,6 +238,7 @@ void frmMain::endLink(int Index, bool keepRows)
         if (run == RunPhase::Live || run == RunPhase::Stopped)
             keepRowOfPoints(Index, c);
         chan(Index, c).Run = RunPhase::None;
+        Running[Index][c] = false;
     }
     if (!keepRows)
         clearResultRows(Index);

@@ -326,10 +326,15 @@ void frmMain::runningFrame(int Index, int chn, const qx::Frames::FrameFields &f,
             c.SetRefresh = 0;
     }
 
-    p.set_TmrShowEnable(chn, true);
-    p.set_TmrCurveEnable(chn, true);
-    Timer::RunTestSecs(Index, chn);
-    Timer::RunCurveSecs(Index, chn);
+    // A test no run follows yet (its take-over waits for a data frame or
+    // the model) is only shown: nothing of it goes on the curves, the
+    // counters or the result row, which may still hold an earlier run's.
+    if (c.Run == RunPhase::Live || c.Run == RunPhase::Stopped) {
+        p.set_TmrShowEnable(chn, true);
+        p.set_TmrCurveEnable(chn, true);
+        Timer::RunTestSecs(Index, chn);
+        Timer::RunCurveSecs(Index, chn);
+    }
     // A parameter frame carries no settings: before the run's first
     // settings record (the connect's parameter frames still coming after a
     // Start) its reading is shown but neither drawn nor logged, so that
@@ -346,8 +351,7 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
     ::DevCtrl &p = DevCtrl(Index);
 
     ShowReading(Index, chn);
-    // A run that ends (or a test no run followed yet: its display stops).
-    if (c.Run == RunPhase::Live || c.Run == RunPhase::Stopped || Running[Index][chn]) {
+    if (c.Run == RunPhase::Live || c.Run == RunPhase::Stopped) {
         // The test has ended at the voltage of the frame that ends it; when
         // that frame was lost, this one is a rested reading, and the last
         // loaded one is the cut-off.

@@ -243,7 +243,8 @@ bool frmMain::stopRunsForGood(int Index, const OpenRuns &runs, bool stopLive)
             continue;
         ended = true;
         const ChannelState &s = chan(Index, c);
-        if (s.Run == RunPhase::Live || s.Run == RunPhase::Stopped || (s.Run == RunPhase::None && Running[Index][c]))
+        // (A test no run followed yet has nothing to end: its stop went out.)
+        if (s.Run == RunPhase::Live || s.Run == RunPhase::Stopped)
             endRun(Index, c, s.RunVolText.isEmpty() ? DevCtrl(Index).tVol(c) : s.RunVolText);
     }
     return ended;

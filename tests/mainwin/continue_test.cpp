@@ -354,12 +354,12 @@ TEST_F(RanOn, KilledProgramTakesTheTestOverWithTheDevicesChargeAndTime)
     ASSERT_TRUE(held->waitRunning());
     ASSERT_TRUE(waitFor([&] { return lastLogSecond() >= 1; }));
     pass(15);
-    double before = 0; // the run log behind the device when the program went
+    double before = 0; // the run log behind the device when it was last written
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(held->kill());
         const int logged = lastLogSecond();
-        before = behind();
+        before = behindWhenWritten();
         sim->clearCommands();
         pass(Away); // the device runs on
         EXPECT_TRUE(sim->channel(0).running);

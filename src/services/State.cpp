@@ -82,6 +82,7 @@ void resetRun(ChannelState &c)
     c.LogEnded = false;
     c.LogSeconds = false;
     c.LastLineSecs = -1;
+    c.StopUnanswered = false;
     c.ContinueAsked = false;
     c.IdleSinceContinue = 0;
     c.Counted = false;

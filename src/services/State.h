@@ -179,6 +179,7 @@ struct ChannelState {
     bool LogEnded = false; // the run log's last line is an end record
     bool LogSeconds = false; // the run's points carry its run log's seconds (Continue, a take-over)
     int32_t LastLineSecs = -1; // s of the run's last reading (its run-log line); -1 = none yet
+    bool StopUnanswered = false; // the user's Stop went out and no idle frame sent after it has come yet
     bool ContinueAsked = false; // the user's Continue went out and the device has not reported running since
     int IdleSinceContinue = 0;  // idle frames of the channel sent after that Continue reached the wire
     bool Counted = false;         // the device's own count came this run (a running frame's, or the end frame's)

@@ -19,6 +19,10 @@
 #include "link/PortWatch.h"
 #include "platform/Clock.h"
 #include "platform/KeyedTabBar.h"
+#include "mainwin/ResultSaves.h"
+#include "mainwin/device/RunLogLoad.h"
+
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -208,6 +212,48 @@ TEST_F(HeldBack, ADeviceThatKeptSendingIsNeverTakenForSilent)
     EXPECT_EQ(logLines(), QStringList{"1\t01.00\t3.900"});
     EXPECT_FALSE(errLog().contains(QLatin1String("no reply"))) << errLog().toStdString();
     EXPECT_NE(info(0, 1), " Device1: No Reply");
+}
+
+TEST_F(HeldBack, AFrameOfAStoppedTestIsNoNewTestToTakeOver)
+{
+    // Stop, then at once Start or Continue: a running frame the device sent
+    // before it took the Stop, read while the stopped run ends (its result
+    // written, a Continue's log read), is of the stopped test: nothing is
+    // taken over, and the Start or Continue goes out.
+    const auto inputRead = [this] {
+        QElapsedTimer t;
+        t.start();
+        while (COMM::InputWaiting(PortHandle[0]) > 0 && t.elapsed() < 10000)
+            QThread::msleep(1);
+    };
+    // The save and the log read wait until that frame has been read.
+    detail::setResultSaveGate(inputRead);
+    detail::setRunLogLoadGate(inputRead);
+    for (const char *then : {"cmdRun", "cmdCont"}) {
+        SCOPED_TRACE(then);
+        run();
+        pass(1);
+        arrive(running(3900));
+        w->CommRecv(0);
+        button(0, "cmdStop")->click();
+        ASSERT_EQ(wire().substr(0, 5), "FA 02");
+        arrive(running(3899)); // sent before the device took the Stop
+        button(0, then)->setEnabled(true);
+        button(0, then)->click();
+        ASSERT_TRUE(logRead());
+        EXPECT_EQ(wire().substr(0, 5), QLatin1String(then) == QLatin1String("cmdRun") ? "FA 01" : "FA 08");
+        EXPECT_EQ(COMM::InputWaiting(PortHandle[0]), 0);
+        EXPECT_TRUE(QDir(home.path()).entryList({QStringLiteral("qx-QM-16-COM3-1-1-*.bak")}).isEmpty())
+            << "a log kept aside for a take-over";
+        // The new run ends before the next case.
+        button(0, "cmdStop")->click();
+        ASSERT_EQ(wire().substr(0, 5), "FA 02");
+        arrive(idle(3960));
+        w->CommRecv(0);
+        w->finishSaves();
+    }
+    detail::setResultSaveGate({});
+    detail::setRunLogLoadGate({});
 }
 
 TEST_F(HeldBack, ARunsSecondsCountFromItsStartFrameToTheDevicesEnd)

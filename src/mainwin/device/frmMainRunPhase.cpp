@@ -5,8 +5,10 @@
 //             take-over (TakingOver while its log is read, else Live at
 //             once); a running frame before that (a parameter frame, a
 //             device not yet identified) is shown, and Disconnect and Exit
-//             count it as a test going on. Start begins a run (Live),
-//             Continue reads the log (Continuing).
+//             count it as a test going on; so is one of a test the user
+//             stopped, sent before the device took the Stop (no idle frame
+//             since). Start begins a run (Live), Continue reads the log
+//             (Continuing).
 // TakingOver  the channel's frames wait, in order with their times, until
 //             the log is read (frmMainLogRead.cpp); then the run resumes or
 //             begins anew and they are taken. A run going on: Stop is
@@ -75,15 +77,24 @@ void frmMain::phaseFrame(int Index, int chn, const qx::Frames::DevBytes &b, cons
     // The frame that ends a test carries its count: when it was lost, this
     // idle one reads 0 and is a rested reading.
     const bool endLost = wasRunning && !models::isUsbTester(DevType[Index]) && f.capacity == 0;
-    if (c.Run == RunPhase::Continuing && f.running())
-        callOffRead(Index, chn); // a test begun on the device: taken over instead
+    // The device has taken the user's last Stop once it reports idle after
+    // it; until then a running frame is of the stopped test (its run may
+    // have been ended here already, by a Start or Continue that came first).
+    const bool ofStoppedTest = f.running() && c.StopUnanswered;
+    if (!f.running() && !stale)
+        c.StopUnanswered = false;
     switch (c.Run) {
     case RunPhase::None:
     case RunPhase::Continuing:
         if (!f.running()) {
             idleFrame(Index, chn, endLost);
-        } else if (!takeOverFrame(Index, chn, b, f)) {
-            runningFrame(Index, chn, f, !wasRunning);
+        } else if (ofStoppedTest) {
+            ShowReading(Index, chn); // nothing to take over
+        } else {
+            if (c.Run == RunPhase::Continuing)
+                callOffRead(Index, chn); // a test begun on the device: taken over instead
+            if (!takeOverFrame(Index, chn, b, f))
+                runningFrame(Index, chn, f, !wasRunning);
         }
         break;
     case RunPhase::TakingOver:
@@ -170,6 +181,7 @@ bool frmMain::DevCtrl_StopClick(int Index, int chn)
     if (sent) {
         // Frames waiting now left the device before it saw the stop.
         markStale(Index, chn);
+        c.StopUnanswered = true;
         if (c.Run == RunPhase::Live)
             c.Run = RunPhase::Stopped;
         else if (c.Run == RunPhase::TakingOver)

@@ -75,10 +75,12 @@ TEST_F(MainFixture, ALongTipIsBrokenIntoLinesWithinTheWindowAndTheScreen)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         QListWidgetItem *item = list.item(c.line);
-        item->setText(c.text);
-        item->setToolTip(c.ownTip);
         list.scrollToItem(item);
         QCoreApplication::processEvents();
+        // Set with no events between it and the tip's request: line 0 is
+        // the clock's, which writes it on every tick.
+        item->setText(c.text);
+        item->setToolTip(c.ownTip);
         const QPoint at = list.visualItemRect(item).topLeft() + QPoint(20, 3);
         QHelpEvent help(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
         QApplication::sendEvent(list.viewport(), &help);
@@ -94,7 +96,10 @@ TEST_F(MainFixture, ALongTipIsBrokenIntoLinesWithinTheWindowAndTheScreen)
         EXPECT_LE(label->width(), room.width()) << "screen " << room.width() << " wide";
         EXPECT_TRUE(room.contains(label->geometry()))
             << "tip at " << label->x() << ", " << label->y() << ", " << label->width() << " x " << label->height();
+        // The tip goes a moment after it is told to: the next case asks
+        // for a tip of its own, not this one still showing.
         QToolTip::hideText();
+        ASSERT_TRUE(test::waitUntil([] { return !QToolTip::isVisible(); }));
         item->setText(QString());
         item->setToolTip(QString());
     }

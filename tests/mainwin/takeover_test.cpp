@@ -791,7 +791,9 @@ TEST_F(TakeOver, AStartOrContinueWhileItsLogIsReadLeavesItsRunAlone)
     for (const bool start : {true, false}) {
         SCOPED_TRACE(start ? "Start" : "Continue");
         writeAgo(name, log, 20);
-        startRunning({17, 105, 100, 300, 15});
+        // The device runs on: its count fits the time away however long the
+        // connect takes, so the log is its own.
+        startRunning({17, 105, 100, 300, 15, true});
         LoadGate gate;
         connect();
         ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
@@ -857,7 +859,9 @@ TEST_F(TakeOver, ATakeOverReadingItsLogIsARunForStopDisconnectAndExit)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         writeAgo(name, log, 20);
-        startRunning({21, 105, 100, 300, 15});
+        // The device runs on: its count fits the time away however long the
+        // connect takes, so the log is its own.
+        startRunning({21, 105, 100, 300, 15, true});
         LoadGate gate;
         connect();
         ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
@@ -944,7 +948,9 @@ TEST_F(TakeOver, ATestNotYetTakenOverAddsNothingToTheLastRunsCurve)
 
     const QString name = QString::fromLatin1(LogName);
     writeAgo(name, Header + Settings + Lines, 20);
-    startRunning({21, 105, 100, 300, 15});
+    // The device runs on: its count fits the time away however long the
+    // connect takes, so the log is its own.
+    startRunning({21, 105, 100, 300, 15, true});
     LoadGate gate;
     connect();
     ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));

@@ -13,6 +13,7 @@
 #include "common/HeldClock.h"
 #include "common/Loopback.h"
 #include "common/RawPty.h"
+#include "common/RunLogText.h"
 #include "common/ShortSecond.h"
 #include "curves/CurveGraph.h"
 #include "link/COMM.h"
@@ -35,12 +36,7 @@ using namespace qx;
 
 namespace {
 
-const QByteArray Header = "-----------QX Tester Software------------\r\n"
-                          "Device:QM-01\r\n"
-                          "Mode:D-CC  1.50A  3.00V\r\n"
-                          "Begin Volt:12.60V\r\n"
-                          "------------Run Log--------------\r\n"
-                          "Time(S)\tCur(A)\tVol(V)\r\n";
+const QByteArray &Header = test::Qm01RunLogHeader;
 const QByteArray Lines = "1\t01.50\t12.340\r\n"
                          "2\t01.50\t12.300\r\n"
                          "3\t01.50\t12.280\r\n"

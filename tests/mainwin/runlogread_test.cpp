@@ -2,6 +2,7 @@
 // runlog::LineParser): every well-formed reading and the header values,
 // the lines passed over by their numbers, the program's records, the run's
 // charge and what a take-over decides on.
+#include "common/RunLogText.h"
 #include "common/TempHome.h"
 #include "curves/CurveSlots.h"
 #include "mainwin/device/RunLogLoad.h"
@@ -42,12 +43,7 @@ protected:
     test::TempHome home;
 };
 
-const QByteArray Header = "-----------QX Tester Software------------\r\n"
-                          "Device:QM-01\r\n"
-                          "Mode:D-CC  1.50A  3.00V\r\n"
-                          "Begin Volt:12.60V\r\n"
-                          "------------Run Log--------------\r\n"
-                          "Time(S)\tCur(A)\tVol(V)\r\n";
+const QByteArray &Header = test::Qm01RunLogHeader;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // old file, a log moved aside while held, and what a log's end says of its
 // run. Reading a whole log back is the program's loadRunLog
 // (tests/mainwin/runlogread_test.cpp).
+#include "common/RunLogText.h"
 #include "common/TempHome.h"
 #include "services/RunLog.h"
 #include "platform/QxError.h"
@@ -27,12 +28,7 @@ protected:
     runlog::LineWriter writer; // one channel's, kept from line to line
 };
 
-const QByteArray Header = "-----------QX Tester Software------------\r\n"
-                          "Device:QM-01\r\n"
-                          "Mode:D-CC  1.50A  3.00V\r\n"
-                          "Begin Volt:12.60V\r\n"
-                          "------------Run Log--------------\r\n"
-                          "Time(S)\tCur(A)\tVol(V)\r\n";
+const QByteArray &Header = test::Qm01RunLogHeader;
 
 runlog::Header header()
 {

@@ -114,7 +114,7 @@ void frmMain::finishSaves() { saves_->finish(); }
 void frmMain::WriteDataFile(int Index, int chn, const QString &FileName, std::function<void(bool written)> done)
 {
     saveResult(Index, chn, FileName, SaveKind::Replace,
-               [this, FileName, done = std::move(done)](const QString &saved, const QString &failure) {
+               [FileName, done = std::move(done)](const QString &saved, const QString &failure) {
                    if (saved.isEmpty())
                        ErrLog(QStringLiteral("ErrWriteData"), FileName + QStringLiteral(": ") + failure);
                    if (done)

@@ -220,7 +220,7 @@ TEST_F(HeldBack, AFrameOfAStoppedTestIsNoNewTestToTakeOver)
     // before it took the Stop, read while the stopped run ends (its result
     // written, a Continue's log read), is of the stopped test: nothing is
     // taken over, and the Start or Continue goes out.
-    const auto inputRead = [this] {
+    const auto inputRead = [] {
         QElapsedTimer t;
         t.start();
         while (COMM::InputWaiting(PortHandle[0]) > 0 && t.elapsed() < 10000)

@@ -228,7 +228,7 @@ TEST_F(HeldBack, AFrameOfAStoppedTestIsNoNewTestToTakeOver)
     };
     // The save and the log read wait until that frame has been read.
     detail::setResultSaveGate(inputRead);
-    detail::setRunLogLoadGate(inputRead);
+    detail::setRunLogLoadGate([inputRead](const std::atomic<bool> &) { inputRead(); });
     for (const char *then : {"cmdRun", "cmdCont"}) {
         SCOPED_TRACE(then);
         run();

@@ -22,7 +22,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
@@ -605,11 +607,14 @@ class LoadGate {
 public:
     LoadGate()
     {
-        detail::setRunLogLoadGate([this] {
+        // Held until opened, or until the load is called off (the window's
+        // thread waits for the load to end then).
+        detail::setRunLogLoadGate([this](const std::atomic<bool> &stop) {
             std::unique_lock<std::mutex> l(lock_);
             ++began_;
             changed_.notify_all();
-            changed_.wait(l, [this] { return open_; });
+            while (!open_ && !stop)
+                changed_.wait_for(l, std::chrono::milliseconds(10));
         });
     }
     ~LoadGate()

@@ -117,10 +117,10 @@ std::optional<LoadedRun> loadRunLog(const QString &path, int currentDecimals, co
 
 namespace {
 std::mutex gateLock;
-std::function<void()> gate;
+std::function<void(const std::atomic<bool> &)> gate;
 } // namespace
 
-void detail::setRunLogLoadGate(std::function<void()> g)
+void detail::setRunLogLoadGate(std::function<void(const std::atomic<bool> &)> g)
 {
     const std::lock_guard<std::mutex> l(gateLock);
     gate = std::move(g);
@@ -128,7 +128,7 @@ void detail::setRunLogLoadGate(std::function<void()> g)
 
 RunLogLoad::RunLogLoad(const QString &path, int currentDecimals, QObject *context, Done done)
 {
-    std::function<void()> g;
+    std::function<void(const std::atomic<bool> &)> g;
     {
         const std::lock_guard<std::mutex> l(gateLock);
         g = gate;
@@ -137,7 +137,7 @@ RunLogLoad::RunLogLoad(const QString &path, int currentDecimals, QObject *contex
     // with it waits for the thread) first.
     thread_ = std::thread([shared = shared_, path, currentDecimals, context, g, done = std::move(done)]() mutable {
         if (g)
-            g();
+            g(shared->stop);
         auto result = std::make_shared<std::optional<LoadedRun>>();
         try {
             *result = loadRunLog(path, currentDecimals, shared->stop);

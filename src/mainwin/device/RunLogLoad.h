@@ -52,9 +52,9 @@ std::optional<LoadedRun> loadRunLog(const QString &path, int currentDecimals, co
 
 namespace detail {
 // Tests: gate runs on each load's thread before it reads (a test holds a
-// load back until it has seen what the channel does meanwhile); none: no
-// gate.
-void setRunLogLoadGate(std::function<void()> gate);
+// load back until it has seen what the channel does meanwhile), with the
+// load's stop flag: a load called off meanwhile is let go; none: no gate.
+void setRunLogLoadGate(std::function<void(const std::atomic<bool> &stop)> gate);
 } // namespace detail
 
 // One load on a thread of its own. done runs on the thread of `context`

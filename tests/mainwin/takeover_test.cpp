@@ -840,6 +840,44 @@ TEST_F(TakeOver, AStartOrContinueWhileItsLogIsReadLeavesItsRunAlone)
     }
 }
 
+TEST_F(TakeOver, AStopBeforeAContinuesLogIsReadLetsNothingGoOn)
+{
+    // A two-channel device ("QM-13"): channel 1 runs a test, channel 2 is
+    // idle with a log of its own. With "All Channel" Continue reads channel
+    // 2's log (channel 1's run goes on); Stop, before that read is done,
+    // stops both: the read ends and no Continue goes out after it.
+    const QString name = QStringLiteral("qx-QM-13-COM3-1-2.bak");
+    QByteArray header = Header;
+    header.replace("Device:QM-16", "Device:QM-13");
+    const QByteArray log = header + Settings + Lines;
+    home.write(name, log);
+    startRunning({17, 105, 100, 300, 15});
+    connect();
+    DevCtrl &p = w->DevCtrl(0);
+    ASSERT_TRUE(waitFor([&] { return Running[0][0] && p.StopEnable(); }));
+    p.findChild<QRadioButton *>(QStringLiteral("optChn2"))->click(); // "All Channel"
+    ASSERT_TRUE(waitFor([&] { return p.ContEnable() && p.StopEnable(); }));
+    LoadGate gate;
+    sim->clearCommands();
+    button(0, "cmdCont2S")->click();
+    ASSERT_TRUE(waitFor([&] { return gate.began() == 1; }));
+    EXPECT_EQ(info(0, 6), " Channel2: Reading its log");
+    button(0, "cmdStop2S")->click();
+    // Had the read gone on, it would end now.
+    gate.open();
+    ASSERT_TRUE(waitFor([&] { return info(0, 6).empty() && !w->readingRunLog(0); }));
+    // Ten more reports: whatever the read's end does has been done.
+    ASSERT_TRUE(sim->waitFramesSent(10, 20000));
+    QCoreApplication::processEvents();
+    const QStringList sent = startFrames();
+    EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString();
+    EXPECT_FALSE(sim->channel(0).running);
+    EXPECT_FALSE(sim->channel(1).running);
+    EXPECT_EQ(home.read(name), log);
+    ui.msgAnswers = {MrOk};
+    leave();
+}
+
 TEST_F(TakeOver, ATakeOverReadingItsLogIsARunForStopDisconnectAndExit)
 {
     // The log of the running test is read whole (held back meanwhile) when

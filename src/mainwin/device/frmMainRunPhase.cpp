@@ -19,7 +19,7 @@
 //             goes on, the log untouched).
 // Continuing  nothing has gone to the device: frames are shown as without
 //             a run; a running frame calls the read off (a test begun on
-//             the device is taken over instead), and so do Start, the
+//             the device is taken over instead), and so do Start, Stop, the
 //             link's end and Exit. The read's end resumes the run and sends
 //             the Continue (Live, waiting for its answer).
 // Live        running frames are the run's readings (a frame sent before
@@ -176,8 +176,12 @@ bool frmMain::DevCtrl_RunClick(int Index, int chn, bool again)
 bool frmMain::DevCtrl_StopClick(int Index, int chn)
 {
     using namespace qx;
-    const bool sent = SendStop(Index, chn);
     ChannelState &c = chan(Index, chn);
+    // A Continue still reading its log has sent nothing yet: it goes no
+    // further ("All Channel" stops the channel it was for too).
+    if (c.Run == RunPhase::Continuing)
+        callOffRead(Index, chn);
+    const bool sent = SendStop(Index, chn);
     if (sent) {
         // Frames waiting now left the device before it saw the stop.
         markStale(Index, chn);

@@ -420,6 +420,39 @@ TEST(DevSim, SilenceAndHangUp)
     EXPECT_EQ(qx::COMM::OpenComm(6), 0) << "a hung-up device opened again";
 }
 
+TEST(DevSim, ATestThatEndsUnheardLeavesNoCountAfterIt)
+{
+    // The count of a test comes in the one idle frame that ends it. A
+    // device that nobody hears (silent, as on a line that drops its bytes)
+    // when its test ends still sends that frame, into the void: the frames
+    // heard after the silence are idle ones without a count.
+    Wire wire(8, 10, 20, 2000);
+    ASSERT_TRUE(wire.open());
+    qx::COMM::WriteComm(wire.h, commandFramePairs(0, 0, OpStart, 200, 350, 0));
+    bool running = false;
+    for (int k = 0; k < 20 && !running; ++k)
+        for (const DevBytes &f : wire.watch(1, 500).frames)
+            running = running || decode(f).running();
+    ASSERT_TRUE(running);
+    wire.sim.setSilent(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (wire.sim.channel(0).running && std::chrono::steady_clock::now() < deadline)
+        QThread::msleep(10);
+    ASSERT_FALSE(wire.sim.channel(0).running);
+    ASSERT_GT(wire.sim.channel(0).capacityAh, 0.01);
+    // The send time after the end has passed, silent.
+    ASSERT_TRUE(wire.sim.waitSendTimes(2, 5000));
+    // What was on the line before the silence is read first.
+    (void)wire.watch(size_t(wire.sim.framesSent()) - wire.port.framesTaken(), 1000);
+    wire.sim.setSilent(false);
+    const Watched w = wire.watch(3);
+    ASSERT_EQ(w.frames.size(), 3u);
+    for (const DevBytes &f : w.frames) {
+        EXPECT_FALSE(decode(f).running());
+        EXPECT_EQ(decode(f).capacity, 0);
+    }
+}
+
 TEST(DevSim, RecordsCommandsAndRunsATestToItsEnd)
 {
     Wire wire(7, 10, 20, 2000);

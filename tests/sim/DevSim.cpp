@@ -168,12 +168,15 @@ void DevSim::sendFrames()
 {
     // Under the lock until the bytes are written (the terminal's end does
     // not block): once setSilent(true) or hangUp returns, no frame is under
-    // way, and framesSent counts only frames that are on the line.
+    // way, and framesSent counts only frames that are on the line. Unheard,
+    // the device makes its frames all the same and they are lost (the one
+    // that ends a test with its count among them), as a real device's are.
+    const std::vector<DevFrame> frames = dev_.tickFrames();
     if (silent_ || hungUp_ || pty_.master() < 0)
         return;
     std::vector<uint8_t> out;
     size_t count = 0;
-    for (const DevFrame &f : dev_.tickFrames()) {
+    for (const DevFrame &f : frames) {
         if (stray_ > 0) {
             --stray_;
             out.push_back(FrameEnd);

@@ -171,7 +171,11 @@ TEST_F(Continue, TheResumedAverageHasTheFormOfEveryReadingsAverage)
         ASSERT_TRUE(logRead());
         EXPECT_EQ(next().substr(0, 5), "FA 08");
         EXPECT_EQ(cell(0, 1, 6), c.average);
-        chan(0, 0).Run = RunPhase::None; // as the device's end leaves it
+        // The device goes on, then ends the test: the run ends with it.
+        w->RecvBytes(0, test::devFrame(10, 1, {150, 3900, 0, 250, 150, 300, 0}));
+        w->RecvBytes(0, test::devFrame(0, 1, {0, 3900, 5, 250, 150, 300, 0}));
+        ASSERT_EQ(chan(0, 0).Run, RunPhase::None);
+        w->finishSaves();
     }
 }
 

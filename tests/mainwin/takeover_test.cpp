@@ -451,17 +451,12 @@ TEST_F(TakeOver, ALogWhoseRunDidNotEndIsKeptAndNeverWrittenOver)
             int before;
         } refused(c.refused);
         connect();
-        if (!c.takeOver) {
-            DevCtrl &p = w->DevCtrl(0);
-            p.set_tSval(0, QStringLiteral("0.50"));
-            p.set_tSlmt(0, QStringLiteral("2.80"));
-            p.set_tStim(0, QStringLiteral("0"));
-            button(0, "cmdRun")->click();
-        }
+        if (!c.takeOver)
+            clickStart("0.50", "2.80");
         ASSERT_TRUE(waitFor([&] { return Running[0][0] && w->DevCtrl(0).StopEnable() && points(0) >= 4; }));
 
         EXPECT_EQ(info(0, 5), QString::fromLatin1(c.told)
-                                  .replace(QStringLiteral("%1"), written.toString(QStringLiteral("hh:mm")))
+                                  .replace(QStringLiteral("%1"), QString::fromStdString(test::shownLogTime(written)))
                                   .toStdString());
         if (c.refused) {
             // The old log as it was, nothing of this run in it or beside it.

@@ -148,8 +148,7 @@ TEST_F(UserStop, AStopAtDisconnectOrExitEndsTheTestWithItsRecords)
         if (c.dataRefused) {
             ASSERT_EQ(keptLogs().size(), 1u);
             EXPECT_EQ(home.read(keptLogs()[0]), before);
-            EXPECT_EQ(info(0, 5),
-                      " Device1: Log " + written.toString(QStringLiteral("hh:mm")).toStdString() + " kept");
+            EXPECT_EQ(info(0, 5), " Device1: Log " + test::shownLogTime(written) + " kept");
         } else {
             EXPECT_TRUE(keptLogs().isEmpty()) << keptLogs().join(' ').toStdString();
         }

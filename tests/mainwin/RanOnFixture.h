@@ -269,12 +269,17 @@ protected:
     // time limit).
     void run(const char *setVal = "1.20", const char *cutoff = "3.00")
     {
+        clickStart(setVal, cutoff);
+        ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() >= 1; }));
+    }
+    // The settings typed into channel 1's boxes (no time limit), and Start.
+    void clickStart(const char *setVal, const char *cutoff)
+    {
         DevCtrl &p = w->DevCtrl(0);
         p.set_tSval(0, QLatin1String(setVal));
         p.set_tSlmt(0, QLatin1String(cutoff));
         p.set_tStim(0, QStringLiteral("0"));
         button(0, "cmdRun")->click();
-        ASSERT_TRUE(waitFor([&] { return sim->channel(0).running && lastLogSecond() >= 1; }));
     }
     // The program's seconds pass.
     void pass(int secs)

@@ -71,11 +71,7 @@ TEST_F(RunLogLines, ATestThatEndedAwayAndAKeptLogAreToldWhole)
     expectWhole();
 
     // Start: the log is kept aside; the line says which by its time.
-    DevCtrl &p = w->DevCtrl(0);
-    p.set_tSval(0, QStringLiteral("0.50"));
-    p.set_tSlmt(0, QStringLiteral("2.80"));
-    p.set_tStim(0, QStringLiteral("0"));
-    button(0, "cmdRun")->click();
+    clickStart("0.50", "2.80");
     ASSERT_TRUE(waitFor([&] { return info(0, 5).find("kept") != std::string::npos; }));
     EXPECT_EQ(info(0, 5), " Device1: Log " + test::shownLogTime(written) + " kept");
     expectWhole();

@@ -382,11 +382,7 @@ TEST_F(RunEnd, AStartOrContinueRightAfterStopEndsTheStoppedRunWithItsRecords)
         startDevice(7, 2);
         const QString log = QStringLiteral("qx-QM-05-COM3-1-1.bak");
         connect();
-        DevCtrl &p = w->DevCtrl(0);
-        p.set_tSval(0, QStringLiteral("1.00"));
-        p.set_tSlmt(0, QStringLiteral("3.00"));
-        p.set_tStim(0, QStringLiteral("0"));
-        button(0, "cmdRun")->click();
+        clickStart("1.00", "3.00");
         ASSERT_TRUE(waitFor([&] { return fileLines(log).filter(QRegularExpression(QStringLiteral("^\\d"))).size() >= 4; }));
         // Just after a reading: the Stop, then at once the next command.
         ASSERT_TRUE(sim->waitFramesSent(1, 20000));

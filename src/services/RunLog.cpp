@@ -200,6 +200,17 @@ void LineWriter::append(const QString &path, const QString &line, const std::fun
         fail(path, reason);
 }
 
+Summary LineParser::summary() const
+{
+    Summary s;
+    s.whole = fromStart_;
+    s.readings = readings_;
+    s.ended = c_.ended;
+    s.settings = c_.settings;
+    s.since = fromStart_ ? std::max(0.0, charge() - c_.carried) : sinceCarried_ / 3600;
+    return s;
+}
+
 std::optional<Point> LineParser::take(QByteArrayView raw, int n)
 {
     if (raw.endsWith('\r'))
@@ -389,16 +400,12 @@ std::optional<Tail> readTail(const QString &path)
     if (!lines)
         return std::nullopt;
     Tail t;
-    t.summary.whole = lines->whole;
     Contents c;
     LineParser parser(c, lines->whole);
     int n = 0;
     for (const QByteArrayView l : lines->lines)
         parser.take(l, ++n);
-    t.summary.readings = parser.readings();
-    t.summary.ended = c.ended;
-    t.summary.settings = c.settings;
-    t.summary.since = lines->whole ? std::max(0.0, parser.charge() - c.carried) : parser.sinceCarried();
+    t.summary = parser.summary();
     // After the last line end: nothing, or a line cut short (a crash), or
     // text that is not lines at all (line ends of CR alone, zero bytes).
     t.understood = false;

@@ -117,6 +117,20 @@ struct Contents {
     std::optional<double> endCharge;
 };
 
+// What a take-over decides on (takeover::ownsLog): of a whole log, or of
+// its tail alone.
+struct Summary {
+    bool whole = true;  // false: of the last TailBytes only
+    size_t readings = 0;
+    bool ended = false; // as Contents::ended; of a tail: the lines it holds
+    std::optional<RunSettings> settings; // the last settings record (in the tail)
+    // The charge the device counted since it last began from 0: of a whole
+    // log, its charge less its carried charge (at least 0); of a tail, its
+    // readings' since its last carried record, which the device's count
+    // holds at least.
+    double since = 0;
+};
+
 // Takes a run log's lines one at a time into a Contents and gives each
 // well-formed reading to its caller: a reader that keeps the points in a
 // form of its own (the chart's) or none goes through the file once, holding
@@ -142,12 +156,12 @@ public:
     // One line without its line end (a CR before the LF is cut here), n its
     // number from 1. A well-formed data line gives its point.
     std::optional<Point> take(QByteArrayView raw, int n);
-    size_t readings() const { return readings_; }
     // The run's charge of the lines taken so far.
     double charge() const { return (c_.endCharge ? *c_.endCharge : 0) + sinceEnd_ / 3600; }
-    // The readings' charge since the last carried record (all of them
-    // without one): each current over the seconds since the reading before.
-    double sinceCarried() const { return sinceCarried_ / 3600; }
+    // What the lines taken so far say to a take-over: of the whole log
+    // (the parser's fromStart), else of its tail, whose charge is its
+    // readings' since the last carried record (all of them without one).
+    Summary summary() const;
 
 private:
     Contents &c_;
@@ -169,20 +183,6 @@ enum class LastRun {
 };
 // Names the value in a failed test's message.
 void PrintTo(LastRun last, std::ostream *os);
-
-// What a take-over decides on (takeover::ownsLog): of a whole log, or of
-// its tail alone.
-struct Summary {
-    bool whole = true;  // false: of the last TailBytes only
-    size_t readings = 0;
-    bool ended = false; // as Contents::ended; of a tail: the lines it holds
-    std::optional<RunSettings> settings; // the last settings record (in the tail)
-    // The charge the device counted since it last began from 0: of a whole
-    // log, its charge less its carried charge (at least 0); of a tail, its
-    // readings' since its last carried record, which the device's count
-    // holds at least.
-    double since = 0;
-};
 
 // How much of a log's end readTail and lastRun read at most.
 constexpr qint64 TailBytes = 1 << 20;

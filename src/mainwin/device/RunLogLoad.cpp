@@ -104,10 +104,7 @@ std::optional<LoadedRun> loadRunLog(const QString &path, int currentDecimals, co
     if (!part.isEmpty()) // no line end: torn by a crash or power loss
         r.facts.skipped.push_back(n + 1);
     r.charge = parser.charge();
-    r.summary.readings = r.readings;
-    r.summary.ended = r.facts.ended;
-    r.summary.settings = r.facts.settings;
-    r.summary.since = std::max(0.0, r.charge - r.facts.carried);
+    r.summary = parser.summary();
     for (size_t k = 0; k < r.curves.size(); ++k) {
         r.curves[k].shrink_to_fit();
         r.summaries[k] = curves::summarisePoints(r.curves[k]);

@@ -644,6 +644,9 @@ private:
     // records, as at the link's end (a take-over stopped while it read
     // first finishes its read); nothing for any other phase.
     void endStoppedRun(int Index, int chn);
+    // The voltage a run ends at when no frame of its end came: its last
+    // running frame's (the readout's when it had none).
+    QString lastRunVolt(int Index, int chn);
     // The runs end at Disconnect or Exit: those the user stopped always,
     // the live ones when stopLive ("Stop running?" answered OK). The stop
     // frame of channel 0, then of channel 1 (after the events between),
@@ -884,6 +887,9 @@ private:
     // automatic save's end quits them, and each looks again.
     std::vector<QEventLoop *> waits_;
     void endWaits();
+    // Runs the event loop until pending() is false, looked at again at
+    // each endWaits.
+    void waitWhile(const std::function<bool()> &pending);
     // Per channel: automatic result saves of its ended runs not done yet.
     std::array<std::array<int, 2>, 11> resultSaving_{};
     // A new run of the channel: nothing of it is told as not saved yet.

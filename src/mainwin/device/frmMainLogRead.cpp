@@ -253,14 +253,21 @@ void frmMain::endWaits()
         wait->quit();
 }
 
-void frmMain::waitResultSaved(int Index, int chn)
+void frmMain::waitWhile(const std::function<bool()> &pending)
 {
-    while (resultSaving_.at(size_t(Index)).at(size_t(chn)) > 0) {
+    // The event loop runs meanwhile (every other tab goes on); endWaits
+    // makes it look again.
+    while (pending()) {
         QEventLoop wait;
         waits_.push_back(&wait);
         wait.exec();
         waits_.erase(std::find(waits_.begin(), waits_.end(), &wait));
     }
+}
+
+void frmMain::waitResultSaved(int Index, int chn)
+{
+    waitWhile([&] { return resultSaving_.at(size_t(Index)).at(size_t(chn)) > 0; });
 }
 
 void frmMain::finishReads(int Index, std::array<bool, 2> which)
@@ -275,10 +282,5 @@ void frmMain::finishReads(int Index, std::array<bool, 2> which)
     };
     // The event loop runs: the read's end comes through it (and every
     // other tab goes on). A read that ends any way quits the wait.
-    while (reading()) {
-        QEventLoop wait;
-        waits_.push_back(&wait);
-        wait.exec();
-        waits_.erase(std::find(waits_.begin(), waits_.end(), &wait));
-    }
+    waitWhile(reading);
 }

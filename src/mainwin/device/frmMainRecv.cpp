@@ -355,7 +355,7 @@ void frmMain::idleFrame(int Index, int chn, bool endLost)
         // The test has ended at the voltage of the frame that ends it; when
         // that frame was lost, this one is a rested reading, and the last
         // loaded one is the cut-off.
-        const QString cutoff = endLost && !c.RunVolText.isEmpty() ? c.RunVolText : p.tVol(chn);
+        const QString cutoff = endLost ? lastRunVolt(Index, chn) : p.tVol(chn);
         StopNotice = p.Dev2S() ? 0 : 1;
         endRun(Index, chn, cutoff);
     }

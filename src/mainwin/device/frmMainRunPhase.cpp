@@ -211,7 +211,13 @@ void frmMain::endStoppedRun(int Index, int chn)
     // As at the link's end: the device counted on for at most the moment
     // the stop took to reach it; the last reading's count and voltage.
     recordRunEnd(Index, chn);
-    endRun(Index, chn, c.RunVolText.isEmpty() ? DevCtrl(Index).tVol(chn) : c.RunVolText);
+    endRun(Index, chn, lastRunVolt(Index, chn));
+}
+
+QString frmMain::lastRunVolt(int Index, int chn)
+{
+    const QString &last = qx::chan(Index, chn).RunVolText;
+    return last.isEmpty() ? DevCtrl(Index).tVol(chn) : last;
 }
 
 frmMain::OpenRuns frmMain::openRuns(int Index)
@@ -261,7 +267,7 @@ bool frmMain::stopRunsForGood(int Index, const OpenRuns &runs, bool stopLive)
         const ChannelState &s = chan(Index, c);
         // (A test no run followed yet has nothing to end: its stop went out.)
         if (s.Run == RunPhase::Live || s.Run == RunPhase::Stopped)
-            endRun(Index, c, s.RunVolText.isEmpty() ? DevCtrl(Index).tVol(c) : s.RunVolText);
+            endRun(Index, c, lastRunVolt(Index, c));
     }
     return ended;
 }

@@ -880,7 +880,6 @@ private:
         int64_t awayMs = 0;            // from the log's last write to atMs
         int64_t atMs = 0;              // clock time of the take-over
         bool stopAsked = false;        // the user's Stop went out while it read
-        bool told = false;             // line 5 + chn says it reads
     };
     std::array<std::array<RunRead, 2>, 11> runReads_;
     // Waits under way (finishReads, waitResultSaved): a read's or an

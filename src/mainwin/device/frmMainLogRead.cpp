@@ -132,7 +132,6 @@ void frmMain::startRead(int Index, int chn, qx::RunPhase phase, const QString &p
     chan(Index, chn).Run = phase;
     RunRead &read = runReads_.at(size_t(Index)).at(size_t(chn));
     tellRunRecord(Index, chn, QStringLiteral("Reading its log"), QDir::toNativeSeparators(path));
-    read.told = true;
     read.load = std::make_unique<RunLogLoad>(
         path, CurScale[Index] == 100 ? 2 : 3, this,
         [this, Index, chn](std::optional<LoadedRun> run) { runLogRead(Index, chn, std::move(run)); });
@@ -140,11 +139,12 @@ void frmMain::startRead(int Index, int chn, qx::RunPhase phase, const QString &p
 
 void frmMain::endRead(int Index, int chn)
 {
+    // A load under way is told on line 5 + chn.
     RunRead &read = runReads_.at(size_t(Index)).at(size_t(chn));
-    read.load.reset();
-    if (read.told)
+    if (read.load) {
+        read.load.reset();
         tellRunRecord(Index, chn, QString());
-    read.told = false;
+    }
     // A wait for the read (finishReads) looks again.
     endWaits();
 }

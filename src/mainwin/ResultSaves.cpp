@@ -1,25 +1,20 @@
 #include "mainwin/ResultSaves.h"
 
 #include "platform/SaveFile.h"
+#include "platform/TestGate.h"
 
 #include <QEventLoop>
 #include <QMetaObject>
 
-#include <mutex>
 #include <utility>
 
 namespace qx {
 
 namespace {
-std::mutex gateLock;
-std::function<void()> gate;
+TestGate<> gate;
 } // namespace
 
-void detail::setResultSaveGate(std::function<void()> g)
-{
-    const std::lock_guard<std::mutex> l(gateLock);
-    gate = std::move(g);
-}
+void detail::setResultSaveGate(std::function<void()> g) { gate.set(std::move(g)); }
 
 ResultSaves::~ResultSaves()
 {
@@ -37,11 +32,7 @@ void ResultSaves::start(const QString &path, Kind kind, Job job, Done done)
     saves_.push_back(std::move(owned));
     // The thread reads the job (held until complete) and posts its result;
     // this object outlives it (its destructor waits for it).
-    std::function<void()> g;
-    {
-        const std::lock_guard<std::mutex> l(gateLock);
-        g = gate;
-    }
+    const auto g = gate.get();
     s->thread = std::thread([this, s, path, kind, g] {
         if (g)
             g();

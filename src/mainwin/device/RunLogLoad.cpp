@@ -2,13 +2,13 @@
 
 #include "curves/CurveSlots.h"
 #include "mainwin/CurveScale.h"
+#include "platform/TestGate.h"
 
 #include <QFile>
 #include <QMetaObject>
 #include <QObject>
 #include <cmath>
 #include <exception>
-#include <mutex>
 
 namespace qx {
 
@@ -113,23 +113,14 @@ std::optional<LoadedRun> loadRunLog(const QString &path, int currentDecimals, co
 }
 
 namespace {
-std::mutex gateLock;
-std::function<void(const std::atomic<bool> &)> gate;
+TestGate<const std::atomic<bool> &> gate;
 } // namespace
 
-void detail::setRunLogLoadGate(std::function<void(const std::atomic<bool> &)> g)
-{
-    const std::lock_guard<std::mutex> l(gateLock);
-    gate = std::move(g);
-}
+void detail::setRunLogLoadGate(std::function<void(const std::atomic<bool> &)> g) { gate.set(std::move(g)); }
 
 RunLogLoad::RunLogLoad(const QString &path, int currentDecimals, QObject *context, Done done)
 {
-    std::function<void(const std::atomic<bool> &)> g;
-    {
-        const std::lock_guard<std::mutex> l(gateLock);
-        g = gate;
-    }
+    const auto g = gate.get();
     // The context outlives the thread: its owner destroys the load (and
     // with it waits for the thread) first.
     thread_ = std::thread([shared = shared_, path, currentDecimals, context, g, done = std::move(done)]() mutable {

@@ -106,13 +106,23 @@ void frmMain::beginRun(int Index, int chn, const QString &beginVolt, bool keepAn
     WriteRunLogHeader(Index, chn, keepAnyLog);
 }
 
+namespace {
+
+// The bytes the device's port holds unread (none without a port).
+int64_t bytesWaiting(int Index)
+{
+    const int32_t h = qx::PortHandle[Index];
+    return h != 0 ? qx::COMM::InputWaiting(h) : 0;
+}
+
+} // namespace
+
 bool frmMain::sendRunCommand(int Index, int chn, int op, bool newTest)
 {
     // Frames waiting as the command goes out were sent before the device
     // could answer it; what comes after may be its answer (taken at once:
     // a device may answer within a few milliseconds).
-    const int32_t h = qx::PortHandle[Index];
-    const int64_t waiting = h != 0 ? qx::COMM::InputWaiting(h) : 0;
+    const int64_t waiting = bytesWaiting(Index);
     if (!SendStart(Index, chn, op))
         return false;
     LinkWatch &w = link_.at(size_t(Index));
@@ -128,11 +138,7 @@ bool frmMain::sendRunCommand(int Index, int chn, int op, bool newTest)
     return true;
 }
 
-void frmMain::markStale(int Index, int chn)
-{
-    const int32_t h = qx::PortHandle[Index];
-    link_.at(size_t(Index)).staleBytes.at(size_t(chn)) = h != 0 ? qx::COMM::InputWaiting(h) : 0;
-}
+void frmMain::markStale(int Index, int chn) { link_.at(size_t(Index)).staleBytes.at(size_t(chn)) = bytesWaiting(Index); }
 
 void frmMain::awaitContinueAnswer(int Index, int chn)
 {
